@@ -1,0 +1,7 @@
+#include "core/module_core.hpp"
+
+namespace core {
+
+ICore* module_core = nullptr;
+
+}  // namespace core
