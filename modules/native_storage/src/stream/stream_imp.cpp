@@ -1,0 +1,158 @@
+#include "modules/native_storage/src/stream/stream_imp.hpp"
+
+#include <stdexcept>
+
+#include <boost/exception/enable_error_info.hpp>
+#include <boost/exception/info.hpp>
+#include <boost/throw_exception.hpp>
+
+#include "modules/native_storage/src/stream/error_info.hpp"
+#include "platform/file_info.hpp"
+
+namespace storage {
+
+namespace {
+
+struct bit_entry {
+    std::uint32_t bit;
+    int standard;
+};
+
+const bit_entry open_mode_map[] = {
+    {app, std::ios_base::app},  {ate, std::ios_base::ate}, {binary, std::ios_base::binary},
+    {in, std::ios_base::in},    {out, std::ios_base::out}, {trunc, std::ios_base::trunc},
+};
+
+const bit_entry seek_origin_map[] = {
+    {beg, std::ios_base::beg},
+    {cur, std::ios_base::cur},
+    {end, std::ios_base::end},
+};
+
+// ORs the standard value of every known set bit; unknown bits add nothing.
+template <std::size_t N>
+int map_bits(std::int32_t value, const bit_entry (&table)[N], int empty)
+{
+    int result = empty;
+    for (const bit_entry& entry : table)
+        if (static_cast<std::uint32_t>(value) & entry.bit)
+            result |= entry.standard;
+    return result;
+}
+
+// Combined origins (current with end) name no direction; a move with them fails.
+bool is_direction(int direction)
+{
+    return direction == std::ios_base::beg || direction == std::ios_base::cur || direction == std::ios_base::end;
+}
+
+}  // namespace
+
+stream_imp::stream_imp(const std::string& path, eOpenMode mode) : references(0)
+{
+    open_file(path, mode);
+}
+
+stream_imp::~stream_imp() = default;
+
+void stream_imp::open_file(const std::string& path, eOpenMode mode)
+{
+    const auto flags = static_cast<std::ios_base::openmode>(map_bits(mode, open_mode_map, 0));
+    file.open(path, flags);
+    // A directory opens for reading here but never as a Windows file stream.
+    platform::file_info info;
+    if (file.is_open() && platform::read_file_info(path.c_str(), info) && info.is_directory)
+        file.close();
+    if (!file.is_open())
+        BOOST_THROW_EXCEPTION(boost::enable_error_info(std::runtime_error("Can't open file"))
+                              << file_name_info(path) << openmode_info(mode));
+}
+
+std::int32_t stream_imp::AddRef()
+{
+    return ++references;
+}
+
+std::int32_t stream_imp::Release()
+{
+    if (--references != 0)
+        return references;
+    delete this;
+    return 0;
+}
+
+std::int32_t stream_imp::Read(char* buffer, std::int32_t count)
+{
+    if (file.eof())
+        return -1;
+    if (count < 0 || (!buffer && count > 0))
+        return 0;
+    file.read(buffer, count);
+    return static_cast<std::int32_t>(file.gcount());
+}
+
+std::int32_t stream_imp::Write(const char* buffer, std::int32_t count)
+{
+    if (file.rdstate() != std::ios_base::goodbit || count < 0 || (!buffer && count > 0)) {
+        file.setstate(std::ios_base::badbit);
+        return 0;
+    }
+    file.write(buffer, count);
+    file.flush();
+    return file.rdstate() == std::ios_base::goodbit ? count : 0;
+}
+
+std::int64_t stream_imp::Seek(std::int64_t offset, std::int32_t origin, std::int32_t which)
+{
+    file.clear();
+    const int direction = map_bits(origin, seek_origin_map, std::ios_base::beg);
+    std::int64_t result = 0;
+    bool moved = false;
+    if (which & get) {
+        move(offset, direction, get);
+        moved = true;
+        result = failed() ? -1 : position(get);
+    }
+    if (which & put) {
+        // Both positions are the file's one position: a combined move is made once.
+        if (!failed() && !moved)
+            move(offset, direction, put);
+        result = failed() ? -1 : position(put);
+    }
+    return result;
+}
+
+std::int64_t stream_imp::Tell(std::int32_t which)
+{
+    if ((which != get && which != put) || failed())
+        return -1;
+    return position(static_cast<ePosition>(which));
+}
+
+bool stream_imp::failed() const
+{
+    return file.fail();  // failure or bad
+}
+
+void stream_imp::move(std::int64_t offset, int direction, ePosition which)
+{
+    if (!is_direction(direction)) {
+        file.setstate(std::ios_base::failbit);
+        return;
+    }
+    const auto way = static_cast<std::ios_base::seekdir>(direction);
+    if (which == get)
+        file.seekg(offset, way);
+    else
+        file.seekp(offset, way);
+}
+
+// Queried on the buffer, as a move by 0 from the current position: the stream's own
+// tellg would set the failure flag on a stream at its end.
+std::int64_t stream_imp::position(ePosition which)
+{
+    const std::ios_base::openmode side = which == get ? std::ios_base::in : std::ios_base::out;
+    return static_cast<std::int64_t>(file.rdbuf()->pubseekoff(0, std::ios_base::cur, side));
+}
+
+}  // namespace storage
