@@ -144,10 +144,10 @@ TEST(OpenMode, CantOpenFileCarriesPathModeAndLocation)
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ("Can't open file", error.what());
-        const std::string* name = boost::get_error_info<storage::file_name_info>(error);
+        const std::string* name = boost::get_error_info<storage::file_name_info_tag>(error);
         ASSERT_NE(nullptr, name);
         EXPECT_EQ(path, *name);
-        const eOpenMode* recorded = boost::get_error_info<storage::openmode_info>(error);
+        const eOpenMode* recorded = boost::get_error_info<storage::openmode_info_tag>(error);
         ASSERT_NE(nullptr, recorded);
         EXPECT_EQ(given, *recorded);
         const char* const* file = boost::get_error_info<boost::throw_file>(error);

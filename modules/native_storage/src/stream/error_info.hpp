@@ -8,12 +8,9 @@
 
 namespace storage {
 
-// Values attached to the storage library's runtime errors.
-struct file_name_info_tag;
-struct openmode_info_tag;
-
-typedef boost::error_info<file_name_info_tag, std::string> file_name_info;
-// The mode as the caller gave it, before it was mapped to the standard flags.
-typedef boost::error_info<openmode_info_tag, eOpenMode> openmode_info;
+// Values attached to the storage library's runtime errors: the path of a file, and the
+// open mode as the caller gave it (before it was mapped to the standard flags).
+using file_name_info_tag = boost::error_info<struct file_name_info, std::string>;
+using openmode_info_tag = boost::error_info<struct openmode_info, eOpenMode>;
 
 }  // namespace storage

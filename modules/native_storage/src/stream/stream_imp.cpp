@@ -65,7 +65,7 @@ void stream_imp::open_file(const std::string& path, eOpenMode mode)
         file.close();
     if (!file.is_open())
         BOOST_THROW_EXCEPTION(boost::enable_error_info(std::runtime_error("Can't open file"))
-                              << file_name_info(path) << openmode_info(mode));
+                              << file_name_info_tag(path) << openmode_info_tag(mode));
 }
 
 std::int32_t stream_imp::AddRef()

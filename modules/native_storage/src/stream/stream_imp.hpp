@@ -14,7 +14,7 @@ namespace storage {
 class stream_imp : public IBasicStream<char> {
 public:
     // Opens the file; raises "Can't open file" (a std::runtime_error carrying
-    // file_name_info and openmode_info) when it cannot. The count starts at 0: the
+    // file_name_info_tag and openmode_info_tag) when it cannot. The count starts at 0: the
     // creator takes the first reference.
     stream_imp(const std::string& path, eOpenMode mode);
     ~stream_imp() override;
