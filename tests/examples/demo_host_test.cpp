@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,13 @@ const std::string root = QEL_ROOT_DIR;
 bool has_line(const strings& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A listing line of a directory, whatever size the storage manager gives directories.
+bool has_directory_line(const strings& lines, const std::string& name)
+{
+    const std::regex line("  directory +[0-9]+  " + name);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& text) { return std::regex_match(text, line); });
 }
 
 bool storage_is_built()
@@ -52,8 +60,8 @@ TEST(DemoHost, ShowsTheRunnableRoot)
         }
         if (storage_is_built()) {
             EXPECT_TRUE(has_line(lines, "class 3 (storage manager): code 0, got the manager"));
-            EXPECT_TRUE(has_line(lines, "  directory           0  bin"));
-            EXPECT_TRUE(has_line(lines, "  directory           0  logs"));
+            EXPECT_TRUE(has_directory_line(lines, "bin"));
+            EXPECT_TRUE(has_directory_line(lines, "logs"));
         }
         EXPECT_EQ("shut down", lines.back());
     }
@@ -95,7 +103,7 @@ TEST(DemoHost, ListsTypesAndSizesThroughTheStorageManager)
     const strings lines = result.out_lines();
     EXPECT_TRUE(has_line(lines, "class 3 (storage manager): code 0, got the manager"));
     EXPECT_TRUE(has_line(lines, "root listing: 2 entries"));
-    EXPECT_TRUE(has_line(lines, "  directory           0  bin"));
+    EXPECT_TRUE(has_directory_line(lines, "bin"));
     EXPECT_TRUE(has_line(lines, "  file                5  notes.txt"));
 }
 
