@@ -66,7 +66,8 @@ const class_entry& get_entry<4>(Loki::Int2Type<4>)
     return entry;
 }
 
-const class_entry& find_entry(std::uint32_t id)
+// Flattened, the generated chain of comparisons compiles to one jump table.
+[[gnu::flatten]] const class_entry& find_entry(std::uint32_t id)
 {
     return lookup<highest_checked_id>::find(id);
 }

@@ -27,9 +27,9 @@ inline constexpr int highest_checked_id = 100;
 // Identifier 0, empty texts: stands for every identifier without an entry.
 const class_entry& default_entry();
 
-// Reserved identifiers without a class.
+// Reserved identifiers without a class. Kept out of line, so the lookup stays a jump table.
 template <int N>
-const class_entry& get_entry(Loki::Int2Type<N>)
+[[gnu::noinline, gnu::cold]] const class_entry& get_entry(Loki::Int2Type<N>)
 {
     BOOST_THROW_EXCEPTION(std::runtime_error("Invalid CLASS ID"));
 }

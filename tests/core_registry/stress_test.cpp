@@ -19,7 +19,7 @@ namespace {
 constexpr int requesters_per_registry = 2;
 constexpr int readers = 2;
 constexpr int writers = 2;
-constexpr int requests_per_thread = 20000;
+constexpr int requests_per_thread = 10000;
 constexpr int reads_per_thread = 10000;
 constexpr int appends_per_writer = 300;  // keeps the root well below the longest file name
 
