@@ -4,12 +4,17 @@ namespace core::classid {
 
 namespace {
 
-class_entry make_entry(std::uint32_t id, const char* class_name, const char* library_file)
+// The entry of identifier Id, filled on the first call and destroyed when qel-core unloads.
+template <std::uint32_t Id>
+const class_entry& built_entry(const char* class_name, const char* library_file)
 {
-    class_entry entry;
-    Loki::Field<0>(entry) = id;
-    Loki::Field<1>(entry) = class_name;
-    Loki::Field<2>(entry) = library_file;
+    static const class_entry entry = [&] {
+        class_entry made;
+        Loki::Field<0>(made) = Id;
+        Loki::Field<1>(made) = class_name;
+        Loki::Field<2>(made) = library_file;
+        return made;
+    }();
     return entry;
 }
 
@@ -31,7 +36,6 @@ struct lookup<0> {
 
 }  // namespace
 
-// Each entry is built by the first lookup that reaches it and destroyed when qel-core unloads.
 const class_entry& default_entry()
 {
     static class_entry entry;  // identifier 0 from static initialisation, empty texts
@@ -41,29 +45,25 @@ const class_entry& default_entry()
 template <>
 const class_entry& get_entry<1>(Loki::Int2Type<1>)
 {
-    static const class_entry entry = make_entry(filter_library, "FilterLibrary", "qel-filter");
-    return entry;
+    return built_entry<filter_library>("FilterLibrary", "qel-filter");
 }
 
 template <>
 const class_entry& get_entry<2>(Loki::Int2Type<2>)
 {
-    static const class_entry entry = make_entry(service_library, "ServiceLibrary", "qel-srvc");
-    return entry;
+    return built_entry<service_library>("ServiceLibrary", "qel-srvc");
 }
 
 template <>
 const class_entry& get_entry<3>(Loki::Int2Type<3>)
 {
-    static const class_entry entry = make_entry(storage_library, "StorageLibrary", "qel-storage");
-    return entry;
+    return built_entry<storage_library>("StorageLibrary", "qel-storage");
 }
 
 template <>
 const class_entry& get_entry<4>(Loki::Int2Type<4>)
 {
-    static const class_entry entry = make_entry(logger_library, "LoggerLibrary", "qel-logger");
-    return entry;
+    return built_entry<logger_library>("LoggerLibrary", "qel-logger");
 }
 
 // Flattened, the generated chain of comparisons compiles to one jump table.

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -71,26 +70,21 @@ void CachedRequestFloor(benchmark::State& state)
 }
 BENCHMARK(CachedRequestFloor);
 
-// A new registry's first request, the library freed again when the registry goes. The
-// registries are made beforehand, so that the timing holds only the load and the release.
 constexpr int first_loads = 2000;
 
+// A new registry's first request, and the library freed again when the registry goes. A
+// host's bring-up (the registry and its root) is timed too: it is what makes a first load.
 void FirstLoad(benchmark::State& state)
 {
     loaded_core core;
-    std::vector<std::unique_ptr<registry>> fresh;
-    for (int i = 0; i < first_loads; ++i) {
-        fresh.push_back(std::make_unique<registry>(core));
-        srvc_root().set_as_root(fresh.back()->core);
-    }
-    auto next = fresh.begin();
     for (auto _ : state) {
+        registry cores(core);
+        srvc_root().set_as_root(cores.core);
         void* manager = nullptr;
-        if ((*next)->core->GetInterface(2, &manager) != 0) {
+        if (cores->GetInterface(2, &manager) != 0) {
             state.SkipWithError("the stand-in did not load");
             break;
         }
-        (next++)->reset();
     }
 }
 BENCHMARK(FirstLoad)->Iterations(first_loads);
@@ -107,6 +101,10 @@ void FirstLoadRaw(benchmark::State& state)
         if (two_tries)
             benchmark::DoNotOptimize(::dlopen(bare.c_str(), RTLD_NOW | RTLD_LOCAL));
         void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            state.SkipWithError("the stand-in did not load");
+            break;
+        }
         auto create = reinterpret_cast<dyn::factory_function>(::dlsym(library, "CreateServiceLibrary"));
         dyn::DynamicClass* object = create();
         benchmark::DoNotOptimize(object);

@@ -70,6 +70,9 @@ void CoreManager<T, M>::rebuild_paths(std::string base)
     paths[path_key::logs_path] = base + "/logs";
 }
 
-template class CoreManager<Loki::ClassLevelLockable, platform::recursive_mutex>;
+template std::int32_t core_manager::GetPath(std::uint32_t, char*, std::uint32_t);
+template bool core_manager::SetPath(std::uint32_t, const char*, std::uint32_t);
+template std::string core_manager::path_of(std::uint32_t) const;
+template void core_manager::rebuild_paths(std::string);
 
 }  // namespace core

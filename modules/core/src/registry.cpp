@@ -75,6 +75,8 @@ const char* CoreManager<T, M>::GetTypeName()
     return "CoreManager";
 }
 
-template class CoreManager<Loki::ClassLevelLockable, platform::recursive_mutex>;
+template core_manager::~CoreManager();
+template std::int32_t core_manager::GetInterface(std::uint32_t, void**);
+template const char* core_manager::GetTypeName();
 
 }  // namespace core
