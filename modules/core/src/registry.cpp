@@ -38,10 +38,12 @@ std::int32_t CoreManager<T, M>::GetInterface(std::uint32_t class_id, void** out)
         const std::string& class_name = classid::class_name_of(entry);
         if (class_name.empty())
             return 2;
-        const std::string& file_name = classid::library_name_of(entry);  // library_name(class_id), without a second lookup
+        // What library_name(class_id) gives, without looking the identifier up again.
+        const std::string& file_name = classid::library_name_of(entry);
         if (file_name.empty())
             return 3;
 
+        // Read in place: a loaded library's element changes only when the registry goes.
         const library_ptr& cached = libraries_by_name[file_name];
         if (cached) {
             dyn::DynamicClass* object = cached->ObjectOf(class_name.c_str());
