@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/file_ops.hpp"
+
+// The platform's file operations as the manager and its tree workers use them: every
+// failure raises the file-system library's error (boost::filesystem::filesystem_error)
+// with the operation's name, the path or paths and the system's error number.
+namespace storage {
+
+// Raises the file-system library's error; error 0 carries no error code.
+[[noreturn]] void raise_file_error(const char* what, const std::string& path1,
+                                   const std::string& path2, int error);
+
+// Not found is a result, not an error.
+platform::file_status query_status(const std::string& path);
+bool exists(const std::string& path);
+
+// A file, a link or an empty directory; nothing there is no error.
+void remove_entry(const std::string& path);
+// False when a directory of that name is there already.
+bool create_directory(const std::string& path);
+
+void rename_no_replace(const std::string& from, const std::string& to);
+void rename_replace(const std::string& from, const std::string& to);
+void copy_file_no_replace(const std::string& from, const std::string& to);
+void replace_file_with_copy(const std::string& from, const std::string& to);
+
+// Whether the existing directory `path` is `directory` or lies below it.
+bool is_within_directory(const std::string& directory, const std::string& path);
+
+}  // namespace storage

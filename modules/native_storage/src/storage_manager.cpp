@@ -1,0 +1,205 @@
+#include "modules/native_storage/src/storage_manager.hpp"
+
+#include <fstream>
+#include <memory>
+
+#include "modules/native_storage/src/file_system.hpp"
+#include "modules/native_storage/src/fill_file_info.hpp"
+#include "modules/native_storage/src/path_join.hpp"
+#include "modules/native_storage/src/stream/stream_imp.hpp"
+#include "modules/native_storage/src/tree_workers.hpp"
+#include "tool/boost_filesystem_ex/directory_iterator.hpp"
+
+namespace storage {
+
+namespace {
+
+using find_handle = boost::filesystem::basic_directory_iterator_ex;
+
+// Runs an operation's body; every exception becomes the failure result (false or null).
+template <class Body>
+auto guarded(Body body) noexcept -> decltype(body())
+{
+    try {
+        return body();
+    } catch (...) {
+        return decltype(body())();
+    }
+}
+
+bool at_end(const find_handle& search)
+{
+    return search == find_handle();
+}
+
+}  // namespace
+
+std::string StorageManager::make_path(const char* argument) const
+{
+    std::string path = root;
+    append_path(path, argument);
+    return path;
+}
+
+bool StorageManager::usable(const char* path) const
+{
+    return path && !climbs_above_root(path) && initialized;
+}
+
+bool StorageManager::Initialize(const char* root_text)
+{
+    if (!root_text)
+        return false;
+    return guarded([&] {
+        root = path_from(root_text);
+        if (initialized || !exists(root))
+            return false;
+        initialized = true;
+        return true;
+    });
+}
+
+bool StorageManager::Uninitialize()
+{
+    if (!initialized)
+        return false;
+    root.clear();
+    initialized = false;
+    return true;
+}
+
+bool StorageManager::IsInitialized()
+{
+    return initialized;
+}
+
+std::int32_t StorageManager::Reserved()
+{
+    return 0;
+}
+
+bool StorageManager::GetFileInfo(const char* path, file_info* info)
+{
+    if (!info || !usable(path))
+        return false;
+    return guarded([&] {
+        boost::filesystem::directory_entry_ex entry(make_path(path), 0, boost::filesystem::entry_info());
+        fill_file_info(entry, *info);
+        info->name = nullptr;
+        return true;
+    });
+}
+
+void* StorageManager::FindFirst(const char* directory, file_info* info)
+{
+    if (!info || !usable(directory))
+        return nullptr;
+    return guarded([&]() -> void* {
+        std::unique_ptr<find_handle> search(new find_handle(make_path(directory)));
+        if (at_end(*search))
+            return nullptr;
+        fill_file_info(**search, *info);
+        return search.release();
+    });
+}
+
+bool StorageManager::FindNext(void* handle, file_info* info)
+{
+    if (!handle || !info)
+        return false;
+    return guarded([&] {
+        find_handle& search = *static_cast<find_handle*>(handle);
+        search.increment();
+        if (at_end(search))
+            return false;
+        fill_file_info(*search, *info);
+        return true;
+    });
+}
+
+bool StorageManager::FindClose(void* handle)
+{
+    if (!handle)
+        return false;
+    delete static_cast<find_handle*>(handle);
+    return true;
+}
+
+IBasicStream<char>* StorageManager::OpenStream(const char* path, std::int32_t reserved, eOpenMode mode)
+{
+    if (reserved != 0 || !usable(path))
+        return nullptr;
+    return guarded([&]() -> IBasicStream<char>* {
+        std::unique_ptr<stream_imp> stream(new stream_imp(make_path(path), mode));
+        stream->AddRef();
+        return stream.release();
+    });
+}
+
+bool StorageManager::Create(const char* path, std::int32_t type, bool overwrite)
+{
+    if ((type != directory && type != regular) || !usable(path))
+        return false;
+    return guarded([&] {
+        const std::string full = make_path(path);
+        if (!overwrite && exists(full))
+            return false;
+        remove_entry(full);
+        if (type == directory)
+            return create_directory(full);
+        std::ofstream file(full);
+        return !file.fail();
+    });
+}
+
+bool StorageManager::CopyFile(const char* source, const char* target)
+{
+    if (!usable(source) || !usable(target))
+        return false;
+    return guarded([&] {
+        copy_file_no_replace(make_path(source), make_path(target));
+        return true;
+    });
+}
+
+bool StorageManager::Rename(const char* source, const char* target)
+{
+    if (!usable(source) || !usable(target))
+        return false;
+    return guarded([&] {
+        rename_no_replace(make_path(source), make_path(target));
+        return true;
+    });
+}
+
+bool StorageManager::Remove(const char* path)
+{
+    if (!usable(path))
+        return false;
+    return guarded([&] {
+        remove_entry(make_path(path));
+        return true;
+    });
+}
+
+bool StorageManager::Move(const char* source, const char* target, bool overwrite)
+{
+    if (!usable(source) || !usable(target))
+        return false;
+    return guarded([&] {
+        move_tree(make_path(source), make_path(target), overwrite);
+        return true;
+    });
+}
+
+bool StorageManager::Copy(const char* source, const char* target, bool overwrite)
+{
+    if (!usable(source) || !usable(target))
+        return false;
+    return guarded([&] {
+        copy_tree(make_path(source), make_path(target), overwrite);
+        return true;
+    });
+}
+
+}  // namespace storage

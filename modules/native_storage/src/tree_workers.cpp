@@ -1,0 +1,112 @@
+#include "modules/native_storage/src/tree_workers.hpp"
+
+#include <cerrno>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "modules/native_storage/src/file_system.hpp"
+#include "modules/native_storage/src/path_join.hpp"
+
+namespace storage {
+
+namespace {
+
+using platform::file_kind;
+using platform::file_status;
+
+// The two workers differ only in their single-entry steps and in what happens to a
+// source directory after its walk.
+struct tree_steps {
+    void (*to_free_name)(const std::string& source, const std::string& target);
+    void (*over_file)(const std::string& source, const std::string& target);
+    bool copies;
+};
+
+const tree_steps moving = {rename_no_replace, rename_replace, false};
+const tree_steps copying = {copy_file_no_replace, replace_file_with_copy, true};
+
+void run(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite);
+
+// The directory a missing target would be created in.
+std::string parent_of(const std::string& path)
+{
+    const std::string::size_type end = path.find_last_not_of('/');
+    const std::string::size_type slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A copy into its own source would copy what it has just copied, without end.
+void refuse_copy_into_itself(const std::string& source, const std::string& target, const std::string& directory)
+{
+    if (is_within_directory(source, directory))
+        raise_file_error("Destination is inside the source", source, target, EINVAL);
+}
+
+void walk(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite)
+{
+    namespace fs = boost::filesystem;
+    for (fs::directory_iterator entry(source), end; entry != end; ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (name == "." || name == "..")
+            continue;
+        run(steps, entry->path().string(), join_name(target, name), overwrite);
+    }
+}
+
+void run(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite)
+{
+    if (same_path(source, target))
+        return;
+    const file_status from = query_status(source);
+
+    if (from.kind != file_kind::not_found && from.kind != file_kind::directory) {
+        const file_status to = query_status(target);
+        if (to.kind == file_kind::not_found)
+            return steps.to_free_name(source, target);
+        if (!overwrite)
+            raise_file_error("Overwrite disabled", source, target, 0);
+        if (to.kind == file_kind::directory)
+            raise_file_error(steps.copies ? "copy_file" : "rename", source, target, EISDIR);
+        // One file under two spellings or two hard links: replacing it with itself
+        // would only risk it.
+        if (platform::same_file(from, to))
+            return;
+        return steps.over_file(source, target);
+    }
+
+    const file_status to = query_status(target);
+    if (to.kind == file_kind::not_found) {
+        if (!steps.copies || from.kind == file_kind::not_found)
+            return steps.to_free_name(source, target);  // a missing source raises here
+        refuse_copy_into_itself(source, target, parent_of(target));
+        create_directory(target);
+        return walk(steps, source, target, overwrite);
+    }
+    if (from.kind == file_kind::not_found || to.kind != file_kind::directory)
+        raise_file_error("Destination is not directory file", source, target, 0);
+    // The same directory under another spelling: merging it into itself could only
+    // lose it (a move removes the source at the end).
+    if (platform::same_file(from, to))
+        return;
+    if (steps.copies)
+        refuse_copy_into_itself(source, target, target);
+    walk(steps, source, target, overwrite);
+    if (!steps.copies)
+        remove_entry(source);
+}
+
+}  // namespace
+
+void move_tree(const std::string& source, const std::string& target, bool overwrite)
+{
+    run(moving, source, target, overwrite);
+}
+
+void copy_tree(const std::string& source, const std::string& target, bool overwrite)
+{
+    run(copying, source, target, overwrite);
+}
+
+}  // namespace storage

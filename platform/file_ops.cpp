@@ -1,0 +1,337 @@
+#include "platform/file_ops.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A descriptor closed on every way out.
+class descriptor {
+public:
+    explicit descriptor(int fd = -1) : fd_(fd) {}
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    ~descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now, for the error a delayed write can report at close.
+    int close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+bool means_not_found(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+}
+
+bool same_inode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the source of a copy and makes sure it is a regular file before any target is
+// touched. O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+int open_regular_source(const char* from, descriptor& in, struct stat& status)
+{
+    in.reset(::open(from, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.get() < 0)
+        return errno;
+    if (::fstat(in.get(), &status) != 0)
+        return errno;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    if (!S_ISREG(status.st_mode))
+        return EINVAL;
+    return 0;
+}
+
+// Errors after which a slower way of copying may still succeed.
+bool try_another_way(int error)
+{
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP
+        || error == EBADF || error == EPERM || error == ETXTBSY;
+}
+
+int copy_by_read_write(int in, int out)
+{
+    static constexpr std::size_t buffer_size = 128 * 1024;
+    std::string buffer(buffer_size, '\0');
+    for (;;) {
+        const ssize_t got = ::read(in, &buffer[0], buffer_size);
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t n = ::write(out, buffer.data() + written, static_cast<std::size_t>(got - written));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            written += n;
+        }
+    }
+}
+
+// Copies from the current offsets on: in the kernel where it can (copy_file_range may
+// even share the blocks), else through sendfile, else through a buffer.
+int copy_contents(int in, int out)
+{
+    static constexpr std::size_t chunk = std::size_t(1) << 30;
+    bool copied_any = false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+        if (n > 0) {
+            copied_any = true;
+            continue;
+        }
+        if (n == 0) {
+            if (copied_any)
+                return 0;
+            // Files whose size the system does not know (procfs) copy nothing here.
+            return copy_by_read_write(in, out);
+        }
+        if (errno == EINTR)
+            continue;
+        if (!try_another_way(errno))
+            return errno;
+        break;
+    }
+    for (;;) {
+        const ssize_t n = ::sendfile(out, in, nullptr, chunk);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (!try_another_way(errno))
+            return errno;
+        break;
+    }
+    return copy_by_read_write(in, out);
+}
+
+// Copies an opened source into a file that this call creates and removes again when
+// the copy fails.
+int copy_into_new_file(int in, const struct stat& source, const char* to)
+{
+    descriptor out(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, source.st_mode & 0777));
+    if (out.get() < 0)
+        return errno;
+    int error = copy_contents(in, out.get());
+    const int close_error = out.close();
+    if (error == 0)
+        error = close_error;
+    if (error != 0)
+        ::unlink(to);
+    return error;
+}
+
+// A free name in the directory of `path`, for a file that replaces it.
+std::string temporary_name_beside(const std::string& path)
+{
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string::size_type end = path.find_last_not_of('/');
+    std::string::size_type slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+    std::string name = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    static const char digits[] = "0123456789abcdef";
+    name += ".qel-copy-";
+    std::uint64_t bits = random();
+    for (int i = 0; i < 16; ++i, bits >>= 4)
+        name += digits[bits & 15];
+    return name;
+}
+
+}  // namespace
+
+bool same_file(const file_status& a, const file_status& b)
+{
+    return a.kind != file_kind::not_found && b.kind != file_kind::not_found
+        && a.device == b.device && a.inode == b.inode;
+}
+
+int query_status(const char* path, file_status& out)
+{
+    struct stat status;
+    out = file_status();
+    if (::stat(path, &status) != 0) {
+        if (!means_not_found(errno))
+            return errno;
+        // A dangling link is still an entry, as a directory search lists it.
+        if (::lstat(path, &status) != 0)
+            return means_not_found(errno) ? 0 : errno;
+    }
+    out.kind = S_ISDIR(status.st_mode)   ? file_kind::directory
+             : S_ISREG(status.st_mode) ? file_kind::regular
+                                       : file_kind::other;
+    out.device = status.st_dev;
+    out.inode = status.st_ino;
+    return 0;
+}
+
+int copy_file_no_replace(const char* from, const char* to)
+{
+    descriptor in;
+    struct stat source;
+    if (const int error = open_regular_source(from, in, source))
+        return error;
+    return copy_into_new_file(in.get(), source, to);
+}
+
+int replace_file_with_copy(const char* from, const char* to)
+{
+    descriptor in;
+    struct stat source;
+    if (const int error = open_regular_source(from, in, source))
+        return error;
+    for (int attempt = 0;; ++attempt) {
+        const std::string temporary = temporary_name_beside(to);
+        const int error = copy_into_new_file(in.get(), source, temporary.c_str());
+        if (error == EEXIST && attempt < 100)
+            continue;  // the name was taken before anything was read
+        if (error != 0)
+            return error;
+        if (::rename(temporary.c_str(), to) != 0) {
+            const int rename_error = errno;
+            ::unlink(temporary.c_str());
+            return rename_error;
+        }
+        return 0;
+    }
+}
+
+namespace {
+
+// The part of a move across file systems that Windows' move does for files.
+int move_file_by_copy(const char* from, const char* to, bool replace)
+{
+    struct stat status;
+    if (::lstat(from, &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return EXDEV;
+    if (const int error = replace ? replace_file_with_copy(from, to) : copy_file_no_replace(from, to))
+        return error;
+    if (::unlink(from) != 0) {
+        const int error = errno;
+        // A new copy goes again, so the move did not half happen; a replaced target
+        // cannot be brought back, and the source still holds the data.
+        if (!replace)
+            ::unlink(to);
+        return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int rename_no_replace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno == EXDEV)
+        return move_file_by_copy(from, to, false);
+    return errno;
+}
+
+int rename_replace(const char* from, const char* to)
+{
+    if (::rename(from, to) == 0)
+        return 0;
+    if (errno == EXDEV)
+        return move_file_by_copy(from, to, true);
+    return errno;
+}
+
+int remove_entry(const char* path)
+{
+    struct stat status;
+    if (::lstat(path, &status) != 0)
+        return means_not_found(errno) ? 0 : errno;
+    if (S_ISDIR(status.st_mode))
+        return ::rmdir(path) == 0 ? 0 : errno;
+    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0)
+        return EACCES;
+    return ::unlink(path) == 0 ? 0 : errno;
+}
+
+int create_directory(const char* path, bool& created)
+{
+    created = false;
+    if (::mkdir(path, 0777) == 0) {
+        created = true;
+        return 0;
+    }
+    const int error = errno;
+    struct stat status;
+    if (error == EEXIST && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode))
+        return 0;
+    return error;
+}
+
+int is_within_directory(const char* directory, const char* path, bool& within)
+{
+    within = false;
+    struct stat top;
+    if (::stat(directory, &top) != 0)
+        return errno;
+    descriptor here(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (here.get() < 0)
+        return errno;
+    struct stat status;
+    if (::fstat(here.get(), &status) != 0)
+        return errno;
+    for (;;) {
+        if (same_inode(status, top)) {
+            within = true;
+            return 0;
+        }
+        descriptor up(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat parent;
+        if (up.get() < 0 || ::fstat(up.get(), &parent) != 0)
+            return errno;
+        if (same_inode(parent, status))
+            return 0;  // the top of the file-system tree
+        here.reset(up.release());
+        status = parent;
+    }
+}
+
+}  // namespace platform

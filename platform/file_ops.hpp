@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+// File and directory operations of the storage manager. Each returns 0 on success and
+// otherwise the system's error number, so the caller can raise with it.
+namespace platform {
+
+enum class file_kind { not_found, directory, regular, other };
+
+// What a path names, and which file it is (device and inode), links followed; a
+// dangling link is an entry of kind other.
+struct file_status {
+    file_kind kind = file_kind::not_found;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// Whether two existing statuses are one file under two names or spellings.
+bool same_file(const file_status& a, const file_status& b);
+
+// A path's status, as Windows reads a path's attributes: a missing entry, a missing
+// directory on the way or a name too long is not found (0 with kind not_found).
+int query_status(const char* path, file_status& out);
+
+// Moves a file or directory to a free name and never replaces an existing target, as
+// Windows' move does; a file system that cannot promise that (EINVAL) refuses. Across
+// file systems a regular file is copied and then removed; a directory fails (EXDEV).
+int rename_no_replace(const char* from, const char* to);
+
+// Moves a file over an existing file in one step, so the target is never lost; across
+// file systems through a copy under a temporary name, then the source is removed.
+int rename_replace(const char* from, const char* to);
+
+// Copies a regular file to a new name, as Windows' copy with fail-if-exists: the source
+// is checked before the target is touched, an existing target (a link included) is
+// refused, and a copy that fails midway leaves no target behind.
+int copy_file_no_replace(const char* from, const char* to);
+
+// Replaces an existing target with a copy of a regular file: the copy is made under a
+// temporary name beside the target and renamed over it, so a failed copy keeps the
+// target as it was.
+int replace_file_with_copy(const char* from, const char* to);
+
+// Removes a directory (which must be empty) or any other entry itself, links not
+// followed; nothing there is success. A regular file that nobody may write counts as
+// read-only and is refused (EACCES), as Windows refuses to delete a read-only file.
+int remove_entry(const char* path);
+
+// Creates one directory level (0777 under the umask). created is false, with result 0,
+// when a directory of that name exists already.
+int create_directory(const char* path, bool& created);
+
+// Whether the existing directory `path` is `directory` itself or lies below it,
+// judged by the files themselves, not by their spelling.
+int is_within_directory(const char* directory, const char* path, bool& within);
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/library_interface.hpp"
+#include "dyn/library_handle.hpp"
+#include "storage/manager.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace storage_test {
+
+namespace sfs = std::filesystem;
+
+inline void write_file(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline std::string quoted(const std::string& word)
+{
+    std::string text = "'";
+    for (char c : word)
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+// Runs a shell command; true when it exits with 0.
+inline bool run(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+// A tree as a set of lines: "dir/" for a directory, "path=content" for a file, each
+// path relative to the tree's top, sorted, so two trees compare byte for byte.
+using tree = std::set<std::string>;
+
+inline tree snapshot(const sfs::path& top)
+{
+    tree lines;
+    for (const auto& entry : sfs::recursive_directory_iterator(top)) {
+        const std::string relative = entry.path().lexically_relative(top).generic_string();
+        if (entry.is_symlink())
+            lines.insert(relative + "->" + sfs::read_symlink(entry.path()).string());
+        else if (entry.is_directory())
+            lines.insert(relative + "/");
+        else if (entry.is_regular_file())
+            lines.insert(relative + "=" + read_file(entry.path().string()));
+        else
+            lines.insert(relative + " (special)");  // never read: a FIFO would block
+    }
+    return lines;
+}
+
+// Lays out a tree from lines of the same form below top.
+inline void make_tree(const sfs::path& top, const tree& lines)
+{
+    for (const std::string& line : lines) {
+        const std::string::size_type equals = line.find('=');
+        if (equals == std::string::npos) {
+            sfs::create_directories(top / line);
+        } else {
+            const sfs::path file = top / line.substr(0, equals);
+            sfs::create_directories(file.parent_path());
+            write_file(file.string(), line.substr(equals + 1));
+        }
+    }
+}
+
+// The real qel-storage.so, loaded for one test, with a library object and its manager.
+class loaded_storage {
+public:
+    loaded_storage()
+    {
+        if (!handle.Open(QEL_ROOT_DIR "/bin/qel-storage.so", true))
+            throw std::runtime_error("qel-storage.so does not load");
+        library = static_cast<core::ILibrary*>(static_cast<core::IInterface*>(handle.ObjectOf("StorageLibrary")));
+        if (!library)
+            throw std::runtime_error("qel-storage.so gives no library object");
+        manager = static_cast<storage::IManager*>(library->GetInstance());
+        if (!manager)
+            throw std::runtime_error("qel-storage.so gives no manager");
+    }
+
+    dyn::LibraryHandle handle;
+    core::ILibrary* library = nullptr;
+    storage::IManager* manager = nullptr;
+};
+
+// A temporary box holding the manager's root and, beside the root, a sentinel file and
+// directory that nothing may touch. Every test ends by checking that nothing outside the
+// root has changed.
+class StorageTest : public ::testing::Test {
+protected:
+    StorageTest() : root(box.path() / "root")
+    {
+        sfs::create_directory(root);
+        make_tree(box.path(), outside_tree());
+    }
+
+    void TearDown() override
+    {
+        tree outside = snapshot(box.path());
+        for (auto line = outside.begin(); line != outside.end();)
+            line = line->rfind("root/", 0) == 0 ? outside.erase(line) : std::next(line);
+        EXPECT_EQ(outside_tree(), outside) << "something outside the root changed";
+    }
+
+    static tree outside_tree()
+    {
+        return {"sentinel.txt=keep me", "outside/", "outside/inner.txt=keep me too"};
+    }
+
+    bool initialize() { return storage.manager->Initialize(root.c_str()); }
+
+    std::string at(const std::string& relative) const { return (root / relative).string(); }
+
+    storage::IManager& manager() { return *storage.manager; }
+
+    test_support::temp_dir box;
+    sfs::path root;
+    loaded_storage storage;
+};
+
+}  // namespace storage_test
