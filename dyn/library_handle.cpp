@@ -30,10 +30,11 @@ void* LibraryHandle::FindSymbol(const char* name)
 
 DynamicClass* LibraryHandle::ObjectOf(const char* name)
 {
-    const std::string class_name(name);
-    auto cached = objects.find(class_name);
+    auto cached = objects.find(name);
     if (cached != objects.end())
         return cached->second;
+
+    const std::string class_name(name);
 
     auto factory = reinterpret_cast<factory_function>(FindSymbol(("Create" + class_name).c_str()));
     // The cache element exists before the factory runs, so a made object is never lost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -35,7 +36,8 @@ public:
 private:
     platform::library_module module = nullptr;
     std::string path;
-    std::map<std::string, DynamicClass*> objects;
+    // Transparent: a cached request finds its class by the caller's text, copying nothing.
+    std::map<std::string, DynamicClass*, std::less<>> objects;
 };
 
 }  // namespace dyn
