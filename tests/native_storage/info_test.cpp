@@ -256,4 +256,13 @@ TEST_F(Info, StreamsOnFilesBelowTheRoot)
     EXPECT_EQ("hello", read_file(at("out.txt")));
 }
 
+TEST_F(Info, StreamsRefuseFifosAndDanglingLinks)
+{
+    ASSERT_TRUE(run("mkfifo " + quoted(at("fifo"))));
+    sfs::create_symlink(box.path() / "created-through-link", at("dangling"));
+    EXPECT_EQ(nullptr, manager().OpenStream("fifo", 0, storage::in));
+    EXPECT_EQ(nullptr, manager().OpenStream("dangling", 0, storage::out));
+    EXPECT_FALSE(sfs::exists(box.path() / "created-through-link"));
+}
+
 }  // namespace storage_test

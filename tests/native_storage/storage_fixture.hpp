@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,7 +28,9 @@ inline void write_file(const std::string& path, const std::string& content)
 inline std::string read_file(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
 }
 
 inline std::string quoted(const std::string& word)

@@ -17,13 +17,15 @@ using platform::file_status;
 // The two workers differ only in their single-entry steps and in what happens to a
 // source directory after its walk.
 struct tree_steps {
-    void (*to_free_name)(const std::string& source, const std::string& target);
+    // To a free name; fails, changing nothing, when the target exists. An error number.
+    int (*to_free_name)(const char* source, const char* target);
     void (*over_file)(const std::string& source, const std::string& target);
+    const char* operation;
     bool copies;
 };
 
-const tree_steps moving = {rename_no_replace, rename_replace, false};
-const tree_steps copying = {copy_file_no_replace, replace_file_with_copy, true};
+const tree_steps moving = {platform::rename_no_replace, rename_replace, "rename", false};
+const tree_steps copying = {platform::copy_file_no_replace, replace_file_with_copy, "copy_file", true};
 
 void run(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite);
 
@@ -59,16 +61,22 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
 {
     if (same_path(source, target))
         return;
+    // Most entries go to a free name, and that step refuses an existing target (and a
+    // copy a directory source) without changing anything: try it before reading any
+    // status. Where the statuses then lead back to it, its error is the result.
+    const int free_name_error = steps.to_free_name(source.c_str(), target.c_str());
+    if (free_name_error == 0)
+        return;
     const file_status from = query_status(source);
 
     if (from.kind != file_kind::not_found && from.kind != file_kind::directory) {
         const file_status to = query_status(target);
         if (to.kind == file_kind::not_found)
-            return steps.to_free_name(source, target);
+            raise_file_error(steps.operation, source, target, free_name_error);
         if (!overwrite)
             raise_file_error("Overwrite disabled", source, target, 0);
         if (to.kind == file_kind::directory)
-            raise_file_error(steps.copies ? "copy_file" : "rename", source, target, EISDIR);
+            raise_file_error(steps.operation, source, target, EISDIR);
         // One file under two spellings or two hard links: replacing it with itself
         // would only risk it.
         if (platform::same_file(from, to))
@@ -79,7 +87,7 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
     const file_status to = query_status(target);
     if (to.kind == file_kind::not_found) {
         if (!steps.copies || from.kind == file_kind::not_found)
-            return steps.to_free_name(source, target);  // a missing source raises here
+            raise_file_error(steps.operation, source, target, free_name_error);
         refuse_copy_into_itself(source, target, parent_of(target));
         create_directory(target);
         return walk(steps, source, target, overwrite);
