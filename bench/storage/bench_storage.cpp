@@ -163,43 +163,42 @@ void Listing_ReaddirStatx(benchmark::State& state)
     });
 }
 
-void remove_copy(const std::string& path)
+// Times one step per iteration and puts the state back, untimed, after each.
+template <class Step, class Restore>
+void timed_steps(benchmark::State& state, Step step, Restore restore)
+{
+    restore();
+    for (auto _ : state) {
+        if (!step())
+            state.SkipWithError("the step failed");
+        state.PauseTiming();
+        restore();
+        state.ResumeTiming();
+    }
+}
+
+constexpr std::int64_t tree_bytes = 2000 * static_cast<std::int64_t>(tree_file_size);
+
+void remove_copy()
 {
     std::error_code ignored;
-    sfs::remove_all(path, ignored);
+    sfs::remove_all(data().path() / "copy", ignored);
 }
 
 void TreeCopy_Copy(benchmark::State& state)
 {
     loaded_manager manager;
-    remove_copy(data().at("copy"));
-    for (auto _ : state) {
-        if (!manager->Copy("tree", "copy", false))
-            state.SkipWithError("Copy failed");
-        state.PauseTiming();
-        remove_copy(data().at("copy"));
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2000 * static_cast<std::int64_t>(tree_file_size));
+    timed_steps(state, [&] { return manager->Copy("tree", "copy", false); }, remove_copy);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * tree_bytes);
 }
 
 void TreeCopy_CpR(benchmark::State& state)
 {
     const std::string command = "cp -r '" + data().at("tree") + "' '" + data().at("copy") + "'";
-    remove_copy(data().at("copy"));
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("cp -r failed");
-        state.PauseTiming();
-        remove_copy(data().at("copy"));
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2000 * static_cast<std::int64_t>(tree_file_size));
+    timed_steps(state, [&] { return std::system(command.c_str()) == 0; }, remove_copy);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * tree_bytes);
 }
 
-// Puts the tree's files back where they came from, in directories made afresh, as the
-// merge leaves none of them: both sides start every iteration from the same state (new
-// directories are slower to rename out of than old ones).
 bool rename_all(const std::string& from, const std::string& to)
 {
     for (const std::string& file : data().tree_files())
@@ -208,26 +207,24 @@ bool rename_all(const std::string& from, const std::string& to)
     return true;
 }
 
-void restore_tree(benchmark::State& state)
+// Puts the tree's files back where they came from, in directories made afresh, as the
+// merge leaves none of them: every side starts each iteration from the same state (new
+// directories are slower to rename out of than old ones).
+void restore_tree()
 {
-    std::error_code ignored;
-    sfs::remove_all(data().path() / "tree", ignored);  // empty directories, if any
+    std::error_code ignored;  // a directory that still holds the tree stays
+    for (int d = 0; d < tree_directories; ++d)
+        sfs::remove(data().path() / "tree" / bench_root::directory_name(d), ignored);
+    sfs::remove(data().path() / "tree", ignored);
     for (int d = 0; d < tree_directories; ++d)
         sfs::create_directories(data().path() / "tree" / bench_root::directory_name(d));
-    if (!rename_all(data().at("merge"), data().at("tree")))
-        state.SkipWithError("the tree could not be put back");
+    rename_all(data().at("merge"), data().at("tree"));
 }
 
 void TreeMerge_Move(benchmark::State& state)
 {
     loaded_manager manager;
-    for (auto _ : state) {
-        if (!manager->Move("tree", "merge", false))
-            state.SkipWithError("Move failed");
-        state.PauseTiming();
-        restore_tree(state);
-        state.ResumeTiming();
-    }
+    timed_steps(state, [&] { return manager->Move("tree", "merge", false); }, restore_tree);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2000);
 }
 
@@ -235,13 +232,7 @@ void TreeMerge_RenameLoop(benchmark::State& state)
 {
     const std::string tree = data().at("tree");
     const std::string merge = data().at("merge");
-    for (auto _ : state) {
-        if (!rename_all(tree, merge))
-            state.SkipWithError("rename failed");
-        state.PauseTiming();
-        restore_tree(state);
-        state.ResumeTiming();
-    }
+    timed_steps(state, [&] { return rename_all(tree, merge); }, restore_tree);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2000);
 }
 
@@ -250,16 +241,12 @@ void TreeMerge_RenameLoopAndRmdir(benchmark::State& state)
 {
     const std::string tree = data().at("tree");
     const std::string merge = data().at("merge");
-    for (auto _ : state) {
+    timed_steps(state, [&] {
         bool ok = rename_all(tree, merge);
         for (int d = 0; d < tree_directories; ++d)
             ok = ok && ::rmdir((tree + "/" + bench_root::directory_name(d)).c_str()) == 0;
-        if (!ok || ::rmdir(tree.c_str()) != 0)
-            state.SkipWithError("rename or rmdir failed");
-        state.PauseTiming();
-        restore_tree(state);
-        state.ResumeTiming();
-    }
+        return ok && ::rmdir(tree.c_str()) == 0;
+    }, restore_tree);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2000);
 }
 

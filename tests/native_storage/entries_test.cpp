@@ -20,15 +20,8 @@ class Entries : public StorageTest {
 protected:
     void run_cases(const std::vector<case_>& cases)
     {
-        for (const case_& row : cases) {
-            sfs::remove_all(root);
-            sfs::create_directory(root);
-            make_tree(root, row.before);
-            loaded_storage fresh;
-            ASSERT_TRUE(fresh.manager->Initialize(root.c_str()));
-            EXPECT_EQ(row.result, row.call(*fresh.manager)) << row.name;
-            EXPECT_EQ(row.after, snapshot(root)) << row.name;
-        }
+        for (const case_& row : cases)
+            run_row(row.name, row.before, row.call, row.result, row.after);
     }
 
     // A file nobody may write: Windows' read-only attribute.
@@ -95,8 +88,8 @@ TEST_F(Entries, CopyFile)
 TEST_F(Entries, CopyFileCopiesEveryByte)
 {
     std::string content;
-    for (int i = 0; i < 3 * 1024 * 1024; ++i)
-        content += static_cast<char>((i * 7919) >> 3);
+    for (std::uint32_t i = 0; i < 3 * 1024 * 1024; ++i)
+        content += static_cast<char>((i * 7919u) >> 3);
     write_file(at("big.bin"), content);
     ASSERT_TRUE(initialize());
     ASSERT_TRUE(manager().CopyFile("big.bin", "copy.bin"));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <set>
@@ -128,6 +129,20 @@ protected:
     }
 
     bool initialize() { return storage.manager->Initialize(root.c_str()); }
+
+    // One row of a table: the root laid out afresh, a new manager on it, one call, then
+    // the result and the whole tree compared.
+    void run_row(const char* name, const tree& before, const std::function<bool(storage::IManager&)>& call,
+                 bool result, const tree& after)
+    {
+        sfs::remove_all(root);
+        sfs::create_directory(root);
+        make_tree(root, before);
+        loaded_storage fresh;
+        ASSERT_TRUE(fresh.manager->Initialize(root.c_str())) << name;
+        EXPECT_EQ(result, call(*fresh.manager)) << name;
+        EXPECT_EQ(after, snapshot(root)) << name;
+    }
 
     std::string at(const std::string& relative) const { return (root / relative).string(); }
 

@@ -27,17 +27,11 @@ class Tree : public StorageTest {
 protected:
     void run_cases(operation op, const std::vector<case_>& cases)
     {
-        for (const case_& row : cases) {
-            sfs::remove_all(root);
-            sfs::create_directory(root);
-            make_tree(root, row.before);
-            loaded_storage fresh;
-            ASSERT_TRUE(fresh.manager->Initialize(root.c_str()));
-            const bool result = op == operation::move ? fresh.manager->Move(row.source, row.target, row.overwrite)
-                                                      : fresh.manager->Copy(row.source, row.target, row.overwrite);
-            EXPECT_EQ(row.result, result) << row.name;
-            EXPECT_EQ(row.after, snapshot(root)) << row.name;
-        }
+        for (const case_& row : cases)
+            run_row(row.name, row.before, [&](storage::IManager& m) {
+                return op == operation::move ? m.Move(row.source, row.target, row.overwrite)
+                                             : m.Copy(row.source, row.target, row.overwrite);
+            }, row.result, row.after);
     }
 };
 

@@ -46,6 +46,17 @@ bool StorageManager::usable(const char* path) const
     return path && !climbs_above_root(path) && initialized;
 }
 
+template <class Work>
+bool StorageManager::on_two_paths(const char* source, const char* target, Work work) const
+{
+    if (!usable(source) || !usable(target))
+        return false;
+    return guarded([&] {
+        work(make_path(source), make_path(target));
+        return true;
+    });
+}
+
 bool StorageManager::Initialize(const char* root_text)
 {
     if (!root_text)
@@ -159,22 +170,12 @@ bool StorageManager::Create(const char* path, std::int32_t type, bool overwrite)
 
 bool StorageManager::CopyFile(const char* source, const char* target)
 {
-    if (!usable(source) || !usable(target))
-        return false;
-    return guarded([&] {
-        copy_file_no_replace(make_path(source), make_path(target));
-        return true;
-    });
+    return on_two_paths(source, target, copy_file_no_replace);
 }
 
 bool StorageManager::Rename(const char* source, const char* target)
 {
-    if (!usable(source) || !usable(target))
-        return false;
-    return guarded([&] {
-        rename_no_replace(make_path(source), make_path(target));
-        return true;
-    });
+    return on_two_paths(source, target, rename_no_replace);
 }
 
 bool StorageManager::Remove(const char* path)
@@ -189,21 +190,15 @@ bool StorageManager::Remove(const char* path)
 
 bool StorageManager::Move(const char* source, const char* target, bool overwrite)
 {
-    if (!usable(source) || !usable(target))
-        return false;
-    return guarded([&] {
-        move_tree(make_path(source), make_path(target), overwrite);
-        return true;
+    return on_two_paths(source, target, [overwrite](const std::string& from, const std::string& to) {
+        move_tree(from, to, overwrite);
     });
 }
 
 bool StorageManager::Copy(const char* source, const char* target, bool overwrite)
 {
-    if (!usable(source) || !usable(target))
-        return false;
-    return guarded([&] {
-        copy_tree(make_path(source), make_path(target), overwrite);
-        return true;
+    return on_two_paths(source, target, [overwrite](const std::string& from, const std::string& to) {
+        copy_tree(from, to, overwrite);
     });
 }
 
