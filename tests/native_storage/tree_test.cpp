@@ -90,6 +90,9 @@ TEST_F(Tree, Move)
         {"file onto itself without overwrite", {"a=1"}, "a", "./a", false, false, {"a=1"}},
         {"directory onto itself with a dot", {"d/", "d/f=1"}, "d", "d/.", true, true, {"d/", "d/f=1"}},
         {"empty directory onto itself", {"d/"}, "./d", "d", false, true, {"d/"}},
+        // A backslash in a name found by the walk is part of the name, not a way up.
+        {"names keep their backslashes", {"s/", "s/..\\sentinel.txt=evil"}, "s", "", true, true,
+         {"..\\sentinel.txt=evil"}},
     });
 }
 
@@ -121,6 +124,8 @@ TEST_F(Tree, Copy)
         {"file over itself with a dot", {"a=1"}, "a", "./a", true, true, {"a=1"}},
         {"file over itself with a doubled slash", {"d/", "d/a=1"}, "d/a", "d//a", true, true, {"d/", "d/a=1"}},
         {"directory onto itself with a dot", {"d/", "d/f=1"}, "d", "./d", true, true, {"d/", "d/f=1"}},
+        {"names keep their backslashes", {"s/", "s/..\\sentinel.txt=evil"}, "s", "", true, true,
+         {"s/", "s/..\\sentinel.txt=evil", "..\\sentinel.txt=evil"}},
     });
 }
 
