@@ -51,6 +51,7 @@ public:
                 tree_files_.push_back(relative);
             }
         }
+        ::sync();  // no write-back of the new files under the first benchmark
     }
     ~bench_root() { sfs::remove_all(path_); }
 
