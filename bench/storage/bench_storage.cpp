@@ -1,7 +1,7 @@
 // The storage manager, loaded from qel-storage.so, side by side with the system doing the
 // same work: a listing against readdir + fstatat (and + statx), a tree copy against
 // cp -r, and a tree move that merges into existing directories against a loop of rename
-// calls (and the same loop with the removal of the emptied directories).
+// calls (and against the same renames made and followed by removals as a merge does).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -237,15 +237,25 @@ void TreeMerge_RenameLoop(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2000);
 }
 
-// The loop above plus what a merge must also do: remove each emptied source directory.
-void TreeMerge_RenameLoopAndRmdir(benchmark::State& state)
+// The same renames as the merge makes them: each directory read while its entries are
+// renamed out of it, then removed at once, as a merge must remove each emptied source
+// directory (on ext4 the removal of a just-emptied directory is the expensive part).
+void TreeMerge_ReaddirRenameRmdir(benchmark::State& state)
 {
     const std::string tree = data().at("tree");
     const std::string merge = data().at("merge");
     timed_steps(state, [&] {
-        bool ok = rename_all(tree, merge);
-        for (int d = 0; d < tree_directories; ++d)
-            ok = ok && ::rmdir((tree + "/" + bench_root::directory_name(d)).c_str()) == 0;
+        bool ok = true;
+        for (int d = 0; d < tree_directories; ++d) {
+            const std::string from = tree + "/" + bench_root::directory_name(d);
+            const std::string to = merge + "/" + bench_root::directory_name(d);
+            DIR* search = ::opendir(from.c_str());
+            while (const dirent* entry = ::readdir(search))
+                if (!is_dot_or_dot_dot(entry->d_name))
+                    ok = ok && ::rename((from + "/" + entry->d_name).c_str(), (to + "/" + entry->d_name).c_str()) == 0;
+            ::closedir(search);
+            ok = ok && ::rmdir(from.c_str()) == 0;
+        }
         return ok && ::rmdir(tree.c_str()) == 0;
     }, restore_tree);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2000);
@@ -260,6 +270,6 @@ BENCHMARK(TreeCopy_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TreeCopy_CpR)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TreeMerge_Move)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TreeMerge_RenameLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TreeMerge_RenameLoopAndRmdir)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TreeMerge_ReaddirRenameRmdir)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
