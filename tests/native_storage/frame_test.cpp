@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/library_loader.hpp"
 #include "tests/native_storage/storage_fixture.hpp"
 
 namespace storage_test {
@@ -249,6 +250,31 @@ TEST_F(Frame, PathsThatStayBelowTheRootWork)
     EXPECT_EQ("alpha", read_file(at("c.txt")));
     EXPECT_TRUE(manager().GetFileInfo("...", &info));
     EXPECT_EQ(storage::missing, info.type);
+}
+
+// The library object, the manager, a listing, a stream and a tree copy leave nothing
+// behind that keeps qel-storage.so loaded once its handle is closed.
+TEST(StorageLibrary, UnloadsAfterUse)
+{
+    const char* file = QEL_ROOT_DIR "/bin/qel-storage.so";
+    test_support::temp_dir box;
+    write_file(box / "a", "alpha");
+    {
+        loaded_storage storage;
+        storage::IManager& m = *storage.manager;
+        ASSERT_TRUE(m.Initialize(box.str().c_str()));
+        storage::file_info info;
+        void* handle = m.FindFirst("", &info);
+        ASSERT_NE(nullptr, handle);
+        EXPECT_TRUE(m.FindClose(handle));
+        storage::IBasicStream<char>* stream = m.OpenStream("a", 0, storage::in);
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(0, stream->Release());
+        EXPECT_TRUE(m.Copy("a", "b", false));
+        EXPECT_FALSE(m.Copy("missing", "c", false));
+        EXPECT_TRUE(platform::is_library_loaded(file));
+    }
+    EXPECT_FALSE(platform::is_library_loaded(file));
 }
 
 }  // namespace storage_test

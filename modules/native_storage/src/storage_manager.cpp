@@ -29,7 +29,8 @@ auto guarded(Body body) noexcept -> decltype(body())
 
 bool at_end(const find_handle& search)
 {
-    return search == find_handle();
+    static const find_handle end;
+    return search == end;
 }
 
 }  // namespace
