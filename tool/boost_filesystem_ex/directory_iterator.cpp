@@ -29,12 +29,6 @@ void assign_numbers(const platform::file_info& from, entry_info& out)
 
 }  // namespace
 
-void directory_entry_ex::assign(const boost::filesystem::path& path, std::int32_t status, entry_info info)
-{
-    m_path = path;
-    replace_info(status, std::move(info));
-}
-
 void directory_entry_ex::replace_info(std::int32_t status, entry_info info)
 {
     m_status = status;
@@ -112,7 +106,9 @@ basic_directory_iterator_ex::~basic_directory_iterator_ex()
 
 void basic_directory_iterator_ex::increment()
 {
-    entry_info info;
+    // Filled in place: only a handed-out entry changes it, and the buffers of the previous
+    // entry are reused, which keeps a listing free of allocations per entry.
+    entry_info& info = m_entry.m_info;
     const std::int32_t result = next_find_entry(m_search, info);
     if (result == -1)
         BOOST_THROW_EXCEPTION(std::runtime_error("Failed on increment"));
@@ -121,9 +117,9 @@ void basic_directory_iterator_ex::increment()
         m_search = nullptr;
         return;
     }
-    const boost::filesystem::path path = m_directory / info.name;
-    const std::int32_t type = info.type;
-    m_entry.assign(path, type, std::move(info));
+    m_entry.m_status = info.type;
+    m_entry.m_path = m_directory;
+    m_entry.m_path /= info.name;
 }
 
 }  // namespace filesystem

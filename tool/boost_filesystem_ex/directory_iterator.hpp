@@ -35,10 +35,11 @@ public:
     std::int32_t status() const { return m_status; }
     const entry_info& info() const { return m_info; }
 
-    void assign(const boost::filesystem::path& path, std::int32_t status, entry_info info);
     void replace_info(std::int32_t status, entry_info info);
 
 private:
+    friend class basic_directory_iterator_ex;  // fills its entry in place, reusing buffers
+
     boost::filesystem::path m_path;
     std::int32_t m_status = 0;
     entry_info m_info;
