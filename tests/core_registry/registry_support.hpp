@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -124,19 +125,17 @@ private:
 class watcher {
 public:
     watcher(const std::string& library_file, fixture::event_log& log)
+        : variable(fixture::watch_variable(std::filesystem::path(library_file).stem().string()))
     {
         if (!handle.Open(library_file.c_str(), true))
             throw std::runtime_error("cannot load " + library_file);
-        watch = reinterpret_cast<fixture::watch_function>(handle.FindSymbol(fixture::watch_export));
-        if (!watch)
-            throw std::runtime_error(library_file + " cannot be watched");
-        watch(&log);
+        ::setenv(variable.c_str(), std::to_string(reinterpret_cast<std::uintptr_t>(&log)).c_str(), 1);
     }
-    ~watcher() { watch(nullptr); }
+    ~watcher() { ::unsetenv(variable.c_str()); }
 
 private:
+    std::string variable;
     dyn::LibraryHandle handle;
-    fixture::watch_function watch = nullptr;
 };
 
 }  // namespace registry_test
