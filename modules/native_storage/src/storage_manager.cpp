@@ -142,12 +142,7 @@ IBasicStream<char>* StorageManager::OpenStream(const char* path, std::int32_t re
     if (reserved != 0 || !usable(path))
         return nullptr;
     return guarded([&]() -> IBasicStream<char>* {
-        const std::string full = make_path(path);
-        // A FIFO would keep the open waiting for its other end, and a dangling link would
-        // create what it names: only files, directories and free names reach the stream.
-        if (query_status(full).kind == platform::file_kind::other)
-            return nullptr;
-        std::unique_ptr<stream_imp> stream(new stream_imp(full, mode));
+        std::unique_ptr<stream_imp> stream(new stream_imp(make_path(path), mode));
         stream->AddRef();
         return stream.release();
     });

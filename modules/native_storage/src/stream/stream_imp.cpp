@@ -7,7 +7,7 @@
 #include <boost/throw_exception.hpp>
 
 #include "modules/native_storage/src/stream/error_info.hpp"
-#include "platform/file_info.hpp"
+#include "platform/file_ops.hpp"
 
 namespace storage {
 
@@ -57,12 +57,14 @@ stream_imp::~stream_imp() = default;
 
 void stream_imp::open_file(const std::string& path, eOpenMode mode)
 {
-    const auto flags = static_cast<std::ios_base::openmode>(map_bits(mode, open_mode_map, 0));
-    file.open(path, flags);
-    // A directory opens for reading here but never as a Windows file stream.
-    platform::file_info info;
-    if (file.is_open() && platform::read_file_info(path.c_str(), info) && info.is_directory)
-        file.close();
+    // Only regular files and free names reach the file stream: a directory never opens as
+    // a Windows file stream, a FIFO would keep the open waiting for its other end, and a
+    // dangling link would create what it names.
+    platform::file_status status;
+    const bool openable = platform::query_status(path.c_str(), status) == 0
+        && (status.kind == platform::file_kind::regular || status.kind == platform::file_kind::not_found);
+    if (openable)
+        file.open(path, static_cast<std::ios_base::openmode>(map_bits(mode, open_mode_map, 0)));
     if (!file.is_open())
         BOOST_THROW_EXCEPTION(boost::enable_error_info(std::runtime_error("Can't open file"))
                               << file_name_info_tag(path) << openmode_info_tag(mode));
