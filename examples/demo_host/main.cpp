@@ -21,7 +21,7 @@ struct manager_class {
 
 const manager_class manager_classes[] = {
     {1, "filter manager"}, {2, "service manager"}, {3, "storage manager"}, {4, "log manager"}};
-const std::uint32_t storage_class = 3;
+const std::uint32_t filter_class = 1, service_class = 2, storage_class = 3, log_class = 4;
 
 const char* outcome(std::int32_t code, bool got_manager)
 {
@@ -58,18 +58,20 @@ int run(const std::string& root)
     for (std::uint32_t key = 1; key <= 6; ++key)
         std::cout << "path " << key << ": " << host.path(key) << '\n';
 
-    storage::IManager* storage = nullptr;
+    // The managers the registry handed out, by class identifier; null where it gave none.
+    core::IInterface* managers[5] = {};
     for (const auto& manager : manager_classes) {
         void* out = nullptr;
         const std::int32_t code = host.registry().GetInterface(manager.id, &out);
         const bool got_manager = code == 0 && out;
         std::cout << "class " << manager.id << " (" << manager.name << "): code " << code << ", "
                   << outcome(code, got_manager) << '\n';
-        if (got_manager && manager.id == storage_class)
-            storage = static_cast<storage::IManager*>(static_cast<core::IInterface*>(out));
+        if (got_manager)
+            managers[manager.id] = static_cast<core::IInterface*>(out);
     }
 
-    if (storage) {
+    // Each manager at work, in the order of its class identifier.
+    if (auto* storage = static_cast<storage::IManager*>(managers[storage_class])) {
         if (!storage->Initialize(root.c_str()))
             throw demo::host_error("the storage manager did not take the root " + root);
         demo::print_root_listing(*storage, std::cout);
