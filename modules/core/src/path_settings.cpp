@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "core/path_key.hpp"
 #include "modules/core/src/core_manager.hpp"
@@ -10,9 +11,32 @@ namespace core {
 
 namespace {
 
-// The longest text whose length GetPath can still report as a signed 32-bit count with its
-// zero. Refusing longer texts keeps an oversized length from being read at all.
-constexpr std::size_t longest_path = std::numeric_limits<std::int32_t>::max() - 1;
+struct derived_path {
+    std::uint32_t key;
+    std::string_view suffix;
+};
+
+// Keys 2 to 6 in the order they are rewritten: each is the base followed by its suffix.
+constexpr derived_path derived_paths[] = {
+    {path_key::bin_path, "/bin"},
+    {path_key::filters_path, "/filters"},
+    {path_key::services_path, "/bin/services"},
+    {path_key::storages_path, "/bin/storages"},
+    {path_key::logs_path, "/logs"},
+};
+
+constexpr std::size_t longest_suffix()
+{
+    std::size_t longest = 0;
+    for (const auto& path : derived_paths)
+        longest = std::max(longest, path.suffix.size());
+    return longest;
+}
+
+// The longest base whose every path, its longest derived one included, GetPath can still
+// count with its zero in a signed 32-bit result. Refusing longer bases also keeps an
+// oversized length from being read at all.
+constexpr std::size_t longest_base = std::numeric_limits<std::int32_t>::max() - 1 - longest_suffix();
 
 }  // namespace
 
@@ -40,11 +64,13 @@ bool CoreManager<T, M>::SetPath(std::uint32_t key, const char* text, std::uint32
     core_lock lock;
     try {
         std::string& value = paths[key];
-        if (text) {
-            if (length > longest_path - value.size())
-                throw std::length_error("path text too long");
+        const std::size_t appended = text ? length : 0;
+        // A derived key may already hold more than the longest base: test it alone first, so
+        // the subtraction cannot wrap around.
+        if (value.size() > longest_base || appended > longest_base - value.size())
+            throw std::length_error("path text too long");
+        if (text)
             value.append(text, length);
-        }
         rebuild_paths(value);
         return true;
     } catch (...) {
@@ -63,11 +89,8 @@ template <template <class, class> class T, class M>
 void CoreManager<T, M>::rebuild_paths(std::string base)
 {
     // A copy: the key that was set may be one of those rewritten here.
-    paths[path_key::bin_path] = base + "/bin";
-    paths[path_key::filters_path] = base + "/filters";
-    paths[path_key::services_path] = base + "/bin/services";
-    paths[path_key::storages_path] = base + "/bin/storages";
-    paths[path_key::logs_path] = base + "/logs";
+    for (const auto& path : derived_paths)
+        paths[path.key] = std::string(base).append(path.suffix);
 }
 
 template std::int32_t core_manager::GetPath(std::uint32_t, char*, std::uint32_t);
