@@ -11,7 +11,8 @@ LibraryHandle::~LibraryHandle()
 
 bool LibraryHandle::Open(const char* p, bool resolve)
 {
-    if (!p)
+    // An empty name loads nothing on Windows; dlopen would answer the program itself.
+    if (!p || !*p)
         return false;
     module = platform::open_library(p, resolve);
     if (!module)

@@ -18,7 +18,8 @@ public:
     LibraryHandle& operator=(const LibraryHandle&) = delete;
     ~LibraryHandle();
 
-    // Tries the path as given, then with the platform's library suffix appended.
+    // Tries the path as given, then with the platform's library suffix appended. A null or
+    // empty path loads nothing.
     bool Open(const char* path, bool resolve);
 
     // Raises LoaderException "Library is not opened" when nothing is loaded.

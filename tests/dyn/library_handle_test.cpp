@@ -49,12 +49,27 @@ TEST(LibraryHandle, OpenTakesTheExactFileName)
 
 TEST(LibraryHandle, FailedOpensLoadNothingAndLeaveThePath)
 {
-    dyn::LibraryHandle handle;
-    EXPECT_FALSE(handle.Open(nullptr, true));
-    EXPECT_FALSE(handle.Open(fixture_path("no-such-library").c_str(), true));
-    EXPECT_EQ("", handle.Path());
-    EXPECT_EQ("Library is not opened", loader_message(handle, "Alpha"));
-    EXPECT_TRUE(handle.Close());
+    const std::string missing = fixture_path("no-such-library");
+    struct case_ {
+        const char* name;
+        const char* path;
+    };
+    const case_ cases[] = {
+        {"null path", nullptr},
+        // dlopen("") would answer the program itself
+        {"empty path", ""},
+        {"no such file", missing.c_str()},
+    };
+    for (const auto& c : cases) {
+        for (bool resolve : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (resolve ? ", resolved" : ", lazy"));
+            dyn::LibraryHandle handle;
+            EXPECT_FALSE(handle.Open(c.path, resolve));
+            EXPECT_EQ("", handle.Path());
+            EXPECT_EQ("Library is not opened", loader_message(handle, "Alpha"));
+            EXPECT_TRUE(handle.Close());
+        }
+    }
 }
 
 TEST(LibraryHandle, ObjectOfCallsTheFactoryOnceAndCachesTheObject)
