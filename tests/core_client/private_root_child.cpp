@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/library_loader.hpp"
-#include "platform/mount_namespace.hpp"
 #include "tests/core_client/path_reader_fixture.hpp"
+#include "tests/support/mount_namespace.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: private_root_child <fixture> steps...\n";
         return 2;
     }
-    if (auto error = platform::enter_private_mount_namespace()) {
+    if (auto error = test_support::enter_private_mount_namespace()) {
         std::cout << "unavailable\tno private mount namespace: " << error.message() << '\n';
         return 0;
     }
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         const std::string step = argv[i];
         if (step == "mount" && i + 1 < argc) {
-            if (auto error = platform::bind_directory(argv[++i], "/bin")) {
+            if (auto error = test_support::bind_directory(argv[++i], "/bin")) {
                 std::cout << "unavailable\tno bind mount at /bin: " << error.message() << '\n';
                 return 0;
             }

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-// Test aids without a Windows counterpart: they let a test show a library what it would
-// find at a fixed system path, such as /bin/qel-core, without touching the machine.
-namespace platform {
+// Aids for a test that shows a library what it would find at a fixed system path, such as
+// /bin/qel-core, without touching the machine.
+namespace test_support {
 
 // Gives the calling process a mount table of its own, detached from every other
 // process's (a private mount namespace; a user namespace too where the caller lacks the
@@ -14,4 +14,4 @@ std::error_code enter_private_mount_namespace();
 // Shows the directory `source` at `target` in this process's mount table. Empty on success.
 std::error_code bind_directory(const char* source, const char* target);
 
-}  // namespace platform
+}  // namespace test_support

@@ -1,4 +1,4 @@
-#include "platform/mount_namespace.hpp"
+#include "tests/support/mount_namespace.hpp"
 
 #include <cerrno>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-namespace platform {
+namespace test_support {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::error_code bind_directory(const char* source, const char* target)
     return {};
 }
 
-}  // namespace platform
+}  // namespace test_support
