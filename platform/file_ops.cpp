@@ -56,16 +56,42 @@ bool means_not_found(int error)
     return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
 
+bool is_read_only(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
+}
+
+// Windows refuses to replace a read-only file; root would otherwise do it here.
+int refuse_read_only_target(const char* to)
+{
+    struct stat status;
+    return ::lstat(to, &status) == 0 && is_read_only(status) ? EACCES : 0;
+}
+
+file_status status_of(const struct stat& status)
+{
+    file_status out;
+    out.kind = S_ISDIR(status.st_mode)   ? file_kind::directory
+             : S_ISREG(status.st_mode) ? file_kind::regular
+             : S_ISLNK(status.st_mode) ? file_kind::link
+                                       : file_kind::other;
+    out.device = status.st_dev;
+    out.inode = status.st_ino;
+    out.read_only = is_read_only(status);
+    return out;
+}
+
 bool same_inode(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Opens the source of a copy and makes sure it is a regular file before any target is
-// touched. O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-int open_regular_source(const char* from, descriptor& in, struct stat& status)
+// touched. O_NONBLOCK keeps the open of a FIFO from waiting for a writer; O_NOFOLLOW in
+// extra_flags refuses a link.
+int open_regular_source(const char* from, descriptor& in, struct stat& status, int extra_flags = 0)
 {
-    in.reset(::open(from, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    in.reset(::open(from, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags));
     if (in.get() < 0)
         return errno;
     if (::fstat(in.get(), &status) != 0)
@@ -179,6 +205,62 @@ std::string temporary_name_beside(const std::string& path)
     return name;
 }
 
+int read_link_text(const char* path, std::string& text)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path, &buffer[0], buffer.size());
+        if (n < 0)
+            return errno;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            text.swap(buffer);
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// A new link at `to` with the text of the link at `from`; an existing `to` is refused.
+int copy_link(const char* from, const char* to)
+{
+    std::string text;
+    if (const int error = read_link_text(from, text))
+        return error;
+    return ::symlink(text.c_str(), to) == 0 ? 0 : errno;
+}
+
+// A regular file into a new file; O_NOFOLLOW in extra_flags refuses a link as the source.
+int copy_regular_file(const char* from, const char* to, int extra_flags)
+{
+    descriptor in;
+    struct stat source;
+    if (const int error = open_regular_source(from, in, source, extra_flags))
+        return error;
+    return copy_into_new_file(in.get(), source, to);
+}
+
+// Makes the replacement under a free temporary name beside the target (make_new creates
+// it, failing with EEXIST on a taken name) and renames it over the target.
+template <class MakeNew>
+int replace_through_temporary(const char* to, MakeNew make_new)
+{
+    for (int attempt = 0;; ++attempt) {
+        const std::string temporary = temporary_name_beside(to);
+        const int error = make_new(temporary.c_str());
+        if (error == EEXIST && attempt < 100)
+            continue;  // the name was taken before anything was read
+        if (error != 0)
+            return error;
+        if (::rename(temporary.c_str(), to) != 0) {
+            const int rename_error = errno;
+            ::unlink(temporary.c_str());
+            return rename_error;
+        }
+        return 0;
+    }
+}
+
 }  // namespace
 
 bool same_file(const file_status& a, const file_status& b)
@@ -197,44 +279,52 @@ int query_status(const char* path, file_status& out)
         // A dangling link is still an entry, as a directory search lists it.
         if (::lstat(path, &status) != 0)
             return means_not_found(errno) ? 0 : errno;
+        out = status_of(status);
+        out.kind = file_kind::other;
+        return 0;
     }
-    out.kind = S_ISDIR(status.st_mode)   ? file_kind::directory
-             : S_ISREG(status.st_mode) ? file_kind::regular
-                                       : file_kind::other;
-    out.device = status.st_dev;
-    out.inode = status.st_ino;
+    out = status_of(status);
+    return 0;
+}
+
+int query_entry_status(const char* path, file_status& out)
+{
+    struct stat status;
+    out = file_status();
+    if (::lstat(path, &status) != 0)
+        return means_not_found(errno) ? 0 : errno;
+    out = status_of(status);
     return 0;
 }
 
 int copy_file_no_replace(const char* from, const char* to)
 {
-    descriptor in;
-    struct stat source;
-    if (const int error = open_regular_source(from, in, source))
-        return error;
-    return copy_into_new_file(in.get(), source, to);
+    return copy_regular_file(from, to, 0);
 }
 
-int replace_file_with_copy(const char* from, const char* to)
+int copy_entry_no_replace(const char* from, const char* to)
 {
+    struct stat status;
+    if (::lstat(from, &status) != 0)
+        return errno;
+    return S_ISLNK(status.st_mode) ? copy_link(from, to) : copy_regular_file(from, to, O_NOFOLLOW);
+}
+
+int replace_entry_with_copy(const char* from, const char* to)
+{
+    if (const int error = refuse_read_only_target(to))
+        return error;
+    struct stat status;
+    if (::lstat(from, &status) != 0)
+        return errno;
+    if (S_ISLNK(status.st_mode))
+        return replace_through_temporary(to, [from](const char* temporary) { return copy_link(from, temporary); });
     descriptor in;
     struct stat source;
-    if (const int error = open_regular_source(from, in, source))
+    if (const int error = open_regular_source(from, in, source, O_NOFOLLOW))
         return error;
-    for (int attempt = 0;; ++attempt) {
-        const std::string temporary = temporary_name_beside(to);
-        const int error = copy_into_new_file(in.get(), source, temporary.c_str());
-        if (error == EEXIST && attempt < 100)
-            continue;  // the name was taken before anything was read
-        if (error != 0)
-            return error;
-        if (::rename(temporary.c_str(), to) != 0) {
-            const int rename_error = errno;
-            ::unlink(temporary.c_str());
-            return rename_error;
-        }
-        return 0;
-    }
+    return replace_through_temporary(
+        to, [&](const char* temporary) { return copy_into_new_file(in.get(), source, temporary); });
 }
 
 namespace {
@@ -245,9 +335,9 @@ int move_file_by_copy(const char* from, const char* to, bool replace)
     struct stat status;
     if (::lstat(from, &status) != 0)
         return errno;
-    if (!S_ISREG(status.st_mode))
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
         return EXDEV;
-    if (const int error = replace ? replace_file_with_copy(from, to) : copy_file_no_replace(from, to))
+    if (const int error = replace ? replace_entry_with_copy(from, to) : copy_entry_no_replace(from, to))
         return error;
     if (::unlink(from) != 0) {
         const int error = errno;
@@ -273,6 +363,8 @@ int rename_no_replace(const char* from, const char* to)
 
 int rename_replace(const char* from, const char* to)
 {
+    if (const int error = refuse_read_only_target(to))
+        return error;
     if (::rename(from, to) == 0)
         return 0;
     if (errno == EXDEV)
@@ -287,7 +379,7 @@ int remove_entry(const char* path)
         return means_not_found(errno) ? 0 : errno;
     if (S_ISDIR(status.st_mode))
         return ::rmdir(path) == 0 ? 0 : errno;
-    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0)
+    if (is_read_only(status))
         return EACCES;
     return ::unlink(path) == 0 ? 0 : errno;
 }

@@ -6,30 +6,39 @@
 // otherwise the system's error number, so the caller can raise with it.
 namespace platform {
 
-enum class file_kind { not_found, directory, regular, other };
+enum class file_kind { not_found, directory, regular, link, other };
 
-// What a path names, and which file it is (device and inode), links followed; a
-// dangling link is an entry of kind other.
+// What a path names, and which file it is (device and inode).
 struct file_status {
     file_kind kind = file_kind::not_found;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // A regular file that nobody may write: Windows' read-only attribute.
+    bool read_only = false;
 };
 
 // Whether two existing statuses are one file under two names or spellings.
 bool same_file(const file_status& a, const file_status& b);
 
-// A path's status, as Windows reads a path's attributes: a missing entry, a missing
-// directory on the way or a name too long is not found (0 with kind not_found).
+// A path's status, as Windows reads a path's attributes, links followed (a dangling
+// link is an entry of kind other): a missing entry, a missing directory on the way or a
+// name too long is not found (0 with kind not_found).
 int query_status(const char* path, file_status& out);
 
-// Moves a file or directory to a free name and never replaces an existing target, as
-// Windows' move does; a file system that cannot promise that (EINVAL) refuses. Across
-// file systems a regular file is copied and then removed; a directory fails (EXDEV).
+// The same for the entry itself: a link as the last component is not followed and has
+// kind link. What the tree operations see, as mv and cp -r do.
+int query_entry_status(const char* path, file_status& out);
+
+// Moves a file, link or directory to a free name and never replaces an existing target,
+// as Windows' move does; a file system that cannot promise that (EINVAL) refuses. Across
+// file systems a regular file or a link is copied and then removed; a directory fails
+// (EXDEV).
 int rename_no_replace(const char* from, const char* to);
 
-// Moves a file over an existing file in one step, so the target is never lost; across
-// file systems through a copy under a temporary name, then the source is removed.
+// Moves a file or link over an existing file or link in one step, so the target is never
+// lost; across file systems through a copy under a temporary name, then the source is
+// removed. Links are moved, never followed. A read-only target is refused (EACCES), as
+// Windows refuses to replace it.
 int rename_replace(const char* from, const char* to);
 
 // Copies a regular file to a new name, as Windows' copy with fail-if-exists: the source
@@ -37,10 +46,15 @@ int rename_replace(const char* from, const char* to);
 // refused, and a copy that fails midway leaves no target behind.
 int copy_file_no_replace(const char* from, const char* to);
 
-// Replaces an existing target with a copy of a regular file: the copy is made under a
-// temporary name beside the target and renamed over it, so a failed copy keeps the
-// target as it was.
-int replace_file_with_copy(const char* from, const char* to);
+// As copy_file_no_replace for a regular file, but a link as the source's last component
+// is not followed: a new link with the same text is made, as cp -r does.
+int copy_entry_no_replace(const char* from, const char* to);
+
+// Replaces an existing target (a link itself, never what it names) with a copy of a
+// regular file or a link, made as copy_entry_no_replace makes it under a temporary name
+// beside the target and renamed over it, so a failed copy keeps the target as it was. A
+// read-only target is refused (EACCES).
+int replace_entry_with_copy(const char* from, const char* to);
 
 // Removes a directory (which must be empty) or any other entry itself, links not
 // followed; nothing there is success. A regular file that nobody may write counts as

@@ -23,13 +23,6 @@ protected:
         for (const case_& row : cases)
             run_row(row.name, row.before, row.call, row.result, row.after);
     }
-
-    // A file nobody may write: Windows' read-only attribute.
-    void make_read_only(const std::string& relative)
-    {
-        sfs::permissions(at(relative), sfs::perms::owner_write | sfs::perms::group_write | sfs::perms::others_write,
-                         sfs::perm_options::remove);
-    }
 };
 
 }  // namespace

@@ -48,8 +48,9 @@ inline bool run(const std::string& command)
     return std::system(command.c_str()) == 0;
 }
 
-// A tree as a set of lines: "dir/" for a directory, "path=content" for a file, each
-// path relative to the tree's top, sorted, so two trees compare byte for byte.
+// A tree as a set of lines: "dir/" for a directory, "path=content" for a file,
+// "path->text" for a symbolic link, each path relative to the tree's top, sorted, so two
+// trees compare byte for byte. Links are never followed.
 using tree = std::set<std::string>;
 
 inline tree snapshot(const sfs::path& top)
@@ -74,7 +75,12 @@ inline void make_tree(const sfs::path& top, const tree& lines)
 {
     for (const std::string& line : lines) {
         const std::string::size_type equals = line.find('=');
-        if (equals == std::string::npos) {
+        const std::string::size_type arrow = line.find("->");
+        if (arrow != std::string::npos && arrow < equals) {
+            const sfs::path link = top / line.substr(0, arrow);
+            sfs::create_directories(link.parent_path());
+            sfs::create_symlink(line.substr(arrow + 2), link);
+        } else if (equals == std::string::npos) {
             sfs::create_directories(top / line);
         } else {
             const sfs::path file = top / line.substr(0, equals);
@@ -115,17 +121,28 @@ protected:
         make_tree(box.path(), outside_tree());
     }
 
-    void TearDown() override
+    void TearDown() override { EXPECT_EQ(outside_tree(), outside_now()) << "something outside the root changed"; }
+
+    static tree outside_tree()
+    {
+        return {"sentinel.txt=keep me", "outside/", "outside/inner.txt=keep me too", "outside/deeper/",
+                "outside/deeper/deep.txt=keep me three"};
+    }
+
+    tree outside_now() const
     {
         tree outside = snapshot(box.path());
         for (auto line = outside.begin(); line != outside.end();)
             line = line->rfind("root/", 0) == 0 ? outside.erase(line) : std::next(line);
-        EXPECT_EQ(outside_tree(), outside) << "something outside the root changed";
+        return outside;
     }
 
-    static tree outside_tree()
+    void restore_outside()
     {
-        return {"sentinel.txt=keep me", "outside/", "outside/inner.txt=keep me too"};
+        for (const auto& entry : sfs::directory_iterator(box.path()))
+            if (entry.path() != root)
+                sfs::remove_all(entry.path());
+        make_tree(box.path(), outside_tree());
     }
 
     bool initialize() { return storage.manager->Initialize(root.c_str()); }
@@ -142,9 +159,20 @@ protected:
         ASSERT_TRUE(fresh.manager->Initialize(root.c_str())) << name;
         EXPECT_EQ(result, call(*fresh.manager)) << name;
         EXPECT_EQ(after, snapshot(root)) << name;
+        if (outside_now() != outside_tree()) {
+            ADD_FAILURE() << name << ": something outside the root changed";
+            restore_outside();  // so that each row is judged on its own
+        }
     }
 
     std::string at(const std::string& relative) const { return (root / relative).string(); }
+
+    // A file nobody may write: Windows' read-only attribute.
+    void make_read_only(const std::string& relative)
+    {
+        sfs::permissions(at(relative), sfs::perms::owner_write | sfs::perms::group_write | sfs::perms::others_write,
+                         sfs::perm_options::remove);
+    }
 
     storage::IManager& manager() { return *storage.manager; }
 

@@ -129,6 +129,84 @@ TEST_F(Tree, Copy)
     });
 }
 
+// A symbolic link is an entry of its own wherever it stands, as with mv and cp -r: never
+// followed into what it names, which (outside the root here) stays byte for byte.
+// Links below the root's s/ and t/ reach outside as ../../outside, from the root as
+// ../outside.
+TEST_F(Tree, MoveNeverFollowsALink)
+{
+    const tree out_link = {"s/", "s/out->../../outside", "t/", "t/out/"};
+    const tree into_link = {"s/", "s/out/", "s/out/inner.txt=evil", "s/out/deeper/", "t/", "t/out->../../outside"};
+    run_cases(operation::move, {
+        {"link in the source onto a directory", out_link, "s", "t", true, false, out_link},
+        {"link in the source to a free name", {"s/", "s/out->../../outside", "t/"}, "s", "t", false, true,
+         {"t/", "t/out->../../outside"}},
+        {"link to a directory in the target", into_link, "s", "t", true, false, into_link},
+        {"link to a file in the target is replaced", {"s/", "s/f=new", "t/", "t/f->../../sentinel.txt"}, "s", "t",
+         true, true, {"t/", "t/f=new"}},
+        {"link as the source onto a directory", {"l->../outside", "t/"}, "l", "t", true, false,
+         {"l->../outside", "t/"}},
+        {"link as the source to a free name", {"l->../outside"}, "l", "m", false, true, {"m->../outside"}},
+        {"link over a file", {"l->../outside", "f=1"}, "l", "f", true, true, {"f->../outside"}},
+        {"link onto a file without overwrite", {"l->x", "f=1"}, "l", "f", false, false, {"l->x", "f=1"}},
+        {"file over a link", {"f=1", "l->../sentinel.txt"}, "f", "l", true, true, {"l=1"}},
+        {"link onto the file it names", {"l->f", "f=1"}, "l", "f", true, false, {"l->f", "f=1"}},
+        {"link in the tree onto the file it names", {"s/", "s/a->../t/a", "t/", "t/a=1"}, "s", "t", true, false,
+         {"s/", "s/a->../t/a", "t/", "t/a=1"}},
+        {"loop and dangling link merged", {"s/", "s/loop->.", "s/gone->nowhere", "s/f=1", "t/"}, "s", "t", false,
+         true, {"t/", "t/loop->.", "t/gone->nowhere", "t/f=1"}},
+    });
+}
+
+TEST_F(Tree, CopyNeverFollowsALink)
+{
+    const tree out_link = {"s/", "s/out->../../outside", "t/", "t/out/"};
+    const tree into_link = {"s/", "s/out/", "s/out/inner.txt=evil", "s/out/deeper/", "t/", "t/out->../../outside"};
+    run_cases(operation::copy, {
+        {"link in the source onto a directory", out_link, "s", "t", true, false, out_link},
+        {"link in the source to a free name", {"s/", "s/out->../../outside"}, "s", "t", false, true,
+         {"s/", "s/out->../../outside", "t/", "t/out->../../outside"}},
+        {"link to a directory in the target", into_link, "s", "t", true, false, into_link},
+        {"link to a file in the target is replaced", {"s/", "s/f=new", "t/", "t/f->../../sentinel.txt"}, "s", "t",
+         true, true, {"s/", "s/f=new", "t/", "t/f=new"}},
+        {"link as the source onto a directory", {"l->../outside", "t/"}, "l", "t", true, false,
+         {"l->../outside", "t/"}},
+        {"link as the source to a free name", {"l->../outside"}, "l", "m", false, true,
+         {"l->../outside", "m->../outside"}},
+        {"link over a file", {"l->../outside", "f=1"}, "l", "f", true, true, {"l->../outside", "f->../outside"}},
+        {"file over a link", {"f=1", "l->../sentinel.txt"}, "f", "l", true, true, {"f=1", "l=1"}},
+        {"link onto the file it names", {"l->f", "f=1"}, "l", "f", true, false, {"l->f", "f=1"}},
+        {"loop and dangling link", {"s/", "s/loop->.", "s/up->..", "s/gone->nowhere", "s/f=1"}, "s", "t", false,
+         true, {"s/", "s/loop->.", "s/up->..", "s/gone->nowhere", "s/f=1", "t/", "t/loop->.", "t/up->..",
+                "t/gone->nowhere", "t/f=1"}},
+    });
+}
+
+// A file that nobody may write is not replaced, also when the process may (root), as
+// Windows refuses to replace a read-only file.
+TEST_F(Tree, ReadOnlyTargetsAreNotReplaced)
+{
+    const struct case_ {
+        const char* name;
+        const char* source;
+        const char* target;
+    } cases[] = {{"file over a read-only file", "a", "ro"}, {"tree merged over a read-only file", "s", "t"}};
+    for (operation op : {operation::move, operation::copy})
+        for (const case_& row : cases) {
+            const std::string name = std::string(op == operation::move ? "Move: " : "Copy: ") + row.name;
+            sfs::remove_all(root);
+            make_tree(root, {"a=new", "ro=guarded", "s/", "s/ro=new", "t/", "t/ro=guarded"});
+            make_read_only("ro");
+            make_read_only("t/ro");
+            loaded_storage fresh;
+            ASSERT_TRUE(fresh.manager->Initialize(root.c_str()));
+            EXPECT_FALSE(op == operation::move ? fresh.manager->Move(row.source, row.target, true)
+                                               : fresh.manager->Copy(row.source, row.target, true))
+                << name;
+            EXPECT_EQ((tree{"a=new", "ro=guarded", "s/", "s/ro=new", "t/", "t/ro=guarded"}), snapshot(root)) << name;
+        }
+}
+
 TEST_F(Tree, HardLinksAreOneFile)
 {
     for (bool copy : {false, true}) {

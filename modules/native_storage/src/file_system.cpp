@@ -30,6 +30,13 @@ platform::file_status query_status(const std::string& path)
     return status;
 }
 
+platform::file_status query_entry_status(const std::string& path)
+{
+    platform::file_status status;
+    check(platform::query_entry_status(path.c_str(), status), "status", path);
+    return status;
+}
+
 bool exists(const std::string& path)
 {
     return query_status(path).kind != platform::file_kind::not_found;
@@ -62,9 +69,9 @@ void copy_file_no_replace(const std::string& from, const std::string& to)
     check(platform::copy_file_no_replace(from.c_str(), to.c_str()), "copy_file", from, to);
 }
 
-void replace_file_with_copy(const std::string& from, const std::string& to)
+void replace_entry_with_copy(const std::string& from, const std::string& to)
 {
-    check(platform::replace_file_with_copy(from.c_str(), to.c_str()), "copy_file", from, to);
+    check(platform::replace_entry_with_copy(from.c_str(), to.c_str()), "copy_file", from, to);
 }
 
 bool is_within_directory(const std::string& directory, const std::string& path)

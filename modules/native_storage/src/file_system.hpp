@@ -13,8 +13,10 @@ namespace storage {
 [[noreturn]] void raise_file_error(const char* what, const std::string& path1,
                                    const std::string& path2, int error);
 
-// Not found is a result, not an error.
+// Not found is a result, not an error. query_entry_status does not follow a link as the
+// last component.
 platform::file_status query_status(const std::string& path);
+platform::file_status query_entry_status(const std::string& path);
 bool exists(const std::string& path);
 
 // A file, a link or an empty directory; nothing there is no error.
@@ -25,7 +27,7 @@ bool create_directory(const std::string& path);
 void rename_no_replace(const std::string& from, const std::string& to);
 void rename_replace(const std::string& from, const std::string& to);
 void copy_file_no_replace(const std::string& from, const std::string& to);
-void replace_file_with_copy(const std::string& from, const std::string& to);
+void replace_entry_with_copy(const std::string& from, const std::string& to);
 
 // Whether the existing directory `path` is `directory` or lies below it.
 bool is_within_directory(const std::string& directory, const std::string& path);

@@ -15,7 +15,9 @@ using platform::file_kind;
 using platform::file_status;
 
 // The two workers differ only in their single-entry steps and in what happens to a
-// source directory after its walk.
+// source directory after its walk. Neither follows a link, wherever it stands: a link is
+// an entry of its own, renamed or copied as a link with the same text (as mv and cp -r
+// do), and a link in the target is never a directory to merge into.
 struct tree_steps {
     // To a free name; fails, changing nothing, when the target exists. An error number.
     int (*to_free_name)(const char* source, const char* target);
@@ -25,7 +27,7 @@ struct tree_steps {
 };
 
 const tree_steps moving = {platform::rename_no_replace, rename_replace, "rename", false};
-const tree_steps copying = {platform::copy_file_no_replace, replace_file_with_copy, "copy_file", true};
+const tree_steps copying = {platform::copy_entry_no_replace, replace_entry_with_copy, "copy_file", true};
 
 void run(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite);
 
@@ -44,6 +46,15 @@ void refuse_copy_into_itself(const std::string& source, const std::string& targe
 {
     if (is_within_directory(source, directory))
         raise_file_error("Destination is inside the source", source, target, EINVAL);
+}
+
+// A link that names the target would take the place of the file it names and point to
+// itself: the file would be lost. Refused, as mv and cp refuse it.
+void refuse_link_onto_what_it_names(const std::string& source, const std::string& target, const file_status& to)
+{
+    file_status named;
+    if (platform::query_status(source.c_str(), named) == 0 && platform::same_file(named, to))
+        raise_file_error("Source is a link to the destination", source, target, EINVAL);
 }
 
 void walk(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite)
@@ -67,10 +78,10 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
     const int free_name_error = steps.to_free_name(source.c_str(), target.c_str());
     if (free_name_error == 0)
         return;
-    const file_status from = query_status(source);
+    const file_status from = query_entry_status(source);
 
     if (from.kind != file_kind::not_found && from.kind != file_kind::directory) {
-        const file_status to = query_status(target);
+        const file_status to = query_entry_status(target);
         if (to.kind == file_kind::not_found)
             raise_file_error(steps.operation, source, target, free_name_error);
         if (!overwrite)
@@ -81,15 +92,20 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
         // would only risk it.
         if (platform::same_file(from, to))
             return;
+        if (from.kind == file_kind::link)
+            refuse_link_onto_what_it_names(source, target, to);
         return steps.over_file(source, target);
     }
 
-    const file_status to = query_status(target);
+    const file_status to = query_entry_status(target);
     if (to.kind == file_kind::not_found) {
         if (!steps.copies || from.kind == file_kind::not_found)
             raise_file_error(steps.operation, source, target, free_name_error);
         refuse_copy_into_itself(source, target, parent_of(target));
-        create_directory(target);
+        // Only a directory made here is walked into: one that appeared meanwhile may be
+        // a link's.
+        if (!create_directory(target))
+            raise_file_error("create_directory", target, std::string(), EEXIST);
         return walk(steps, source, target, overwrite);
     }
     if (from.kind == file_kind::not_found || to.kind != file_kind::directory)
