@@ -277,4 +277,22 @@ TEST(StorageLibrary, UnloadsAfterUse)
     EXPECT_FALSE(platform::is_library_loaded(file));
 }
 
+// Linux has no drive names: a root whose name ends in ':' is joined with a slash like
+// any other, so no argument names a sibling of the root.
+TEST(StorageRoot, AColonAtTheEndOfTheRootIsPartOfItsName)
+{
+    test_support::temp_dir box;
+    make_tree(box.path(), {"r:/", "r:/inside=in", "r:x=sibling", "r:new=sibling too"});
+    loaded_storage storage;
+    storage::IManager& m = *storage.manager;
+    ASSERT_TRUE(m.Initialize((box / "r:").c_str()));
+    storage::file_info info;
+    ASSERT_TRUE(m.GetFileInfo("x", &info));
+    EXPECT_EQ(storage::missing, info.type);
+    EXPECT_TRUE(m.Remove("x"));
+    EXPECT_TRUE(m.Create("new", storage::regular, true));
+    EXPECT_TRUE(m.Remove("inside"));
+    EXPECT_EQ((tree{"r:/", "r:/new=", "r:x=sibling", "r:new=sibling too"}), snapshot(box.path()));
+}
+
 }  // namespace storage_test

@@ -21,7 +21,9 @@ bool is_separator(char c)
 void append_path(std::string& path, const char* text)
 {
     text = without_prefix(text);
-    if (!path.empty() && *text != '\0' && !is_separator(*text) && path.back() != '/' && path.back() != ':')
+    // No exception after ':': Linux has no drive names, and a root ending in ':' would
+    // make every argument name a sibling of the root.
+    if (!path.empty() && *text != '\0' && !is_separator(*text) && path.back() != '/')
         path += '/';
     for (; *text != '\0'; ++text)
         path += *text == '\\' ? '/' : *text;

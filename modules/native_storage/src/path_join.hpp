@@ -5,8 +5,8 @@
 namespace storage {
 
 // Appends a caller's text to a path: a leading "//:" is dropped, a slash goes between
-// them unless the path is empty or ends with a slash or a colon or the text starts with
-// a separator, and every backslash becomes a slash. Nothing else is normalised: "." and
+// them unless the path is empty or ends with a slash or the text starts with a
+// separator (a colon is a character like any other), and every backslash becomes a slash. Nothing else is normalised: "." and
 // ".." stay, doubled separators stay, case stays.
 void append_path(std::string& path, const char* text);
 
