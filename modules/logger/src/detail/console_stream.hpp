@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <iostream>
+
+#include "storage/stream.hpp"
+
+namespace logger::detail {
+
+// The console stream: the process's standard output under the library-wide console lock.
+// Shared and uncounted: AddRef and Release count nothing and answer 0.
+template <class ThreadPolicyClassLevel>
+class console_stream : public storage::IBasicStream<char>, public ThreadPolicyClassLevel {
+public:
+    std::int32_t Read(char*, std::int32_t) override { return 0; }
+
+    // The count, whatever the state of the standard output; no flush.
+    std::int32_t Write(const char* buffer, std::int32_t count) override
+    {
+        if (count < 0 || (count > 0 && !buffer))
+            return -1;
+        typename ThreadPolicyClassLevel::Lock guard;
+        try {
+            std::cout.write(buffer, count);
+        } catch (...) {
+            // a standard output set to raise on failure reports nothing here either
+        }
+        return count;
+    }
+
+    std::int64_t Seek(std::int64_t, std::int32_t, std::int32_t) override { return 0; }
+    std::int64_t Tell(std::int32_t) override { return 0; }
+};
+
+}  // namespace logger::detail

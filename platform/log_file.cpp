@@ -1,0 +1,73 @@
+#include "platform/log_file.hpp"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+log_file::~log_file()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+bool log_file::open(const char* path)
+{
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    failed_ = true;
+    // Opened without waiting, so a FIFO without a reader fails instead of blocking the
+    // caller; the writes wait as usual.
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return false;
+    }
+    descriptor = fd;
+    failed_ = false;
+    return true;
+}
+
+bool log_file::write(const char* bytes, std::size_t count)
+{
+    if (failed_)
+        return false;
+    char stored[chunk_size];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (used + 2 > chunk_size) {
+            if (!write_stored(stored, used))
+                return false;
+            used = 0;
+        }
+        if (bytes[i] == '\n')
+            stored[used++] = '\r';
+        stored[used++] = bytes[i];
+    }
+    return used == 0 || write_stored(stored, used);
+}
+
+bool log_file::write_stored(const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = ::write(descriptor, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            failed_ = true;
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// A log file as a Windows text-mode stream opened for appending with full sharing keeps
+// it: a missing file is created, an existing one never truncated, every write lands at
+// its end, and each line feed is stored as carriage return + line feed. The descriptor is
+// not inherited by child processes, as Windows handles are not. Once the open or a write
+// has failed, the file stays failed. Takes no lock: its owner serialises it.
+class log_file {
+public:
+    log_file() = default;
+    log_file(const log_file&) = delete;
+    log_file& operator=(const log_file&) = delete;
+    ~log_file();
+
+    // False, and failed from then on, when the file cannot be opened for appending.
+    bool open(const char* path);
+
+    // True before a successful open, and after a failed open or write.
+    bool failed() const { return failed_; }
+
+    // Stores the bytes, line feeds translated, in one system call where up to
+    // `chunk_size` stored bytes allow it. False, and failed from then on, when not every
+    // byte could be stored; a failed file writes nothing.
+    bool write(const char* bytes, std::size_t count);
+
+    static constexpr std::size_t chunk_size = 8192;
+
+private:
+    bool write_stored(const char* bytes, std::size_t count);
+
+    int descriptor = -1;
+    bool failed_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,310 @@
+// The log manager through the real qel-logger.so, on a temporary root.
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/library_loader.hpp"
+#include "tests/log_manager/loaded_logger.hpp"
+#include "tests/support/run_command.hpp"
+
+namespace {
+
+using namespace log_test;
+
+const std::string get_log_stream_report =
+    "[ at class storage::IBasicStream<char> *__thiscall logger::LogManager<struct logger::detail::creator<class "
+    "logger::detail::stream_imp<struct thread_policy>,class logger::detail::console_stream<struct "
+    "thread_policy_class_level> >,struct logger::detail::pathname_policy,class logger::detail::event_policy,struct "
+    "thread_policy>::GetLogStream(const char *) throw() ]: ";
+
+class LogManager : public ::testing::Test {
+protected:
+    LogManager() : core(place.root.string()), logger(core.core) {}
+
+    std::set<std::string> logs_entries() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(place.logs()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    logger_root place;
+    host_core core;
+    loaded_logger logger;
+};
+
+// One report of a failed GetLogStream, whose diagnostic text holds `what`.
+void expect_one_report(const std::string& errors, const std::string& what)
+{
+    EXPECT_EQ(0u, errors.find(get_log_stream_report)) << errors;
+    EXPECT_EQ(1, occurrences(errors, "[ at ")) << errors;
+    EXPECT_NE(std::string::npos, errors.find(what)) << errors;
+    EXPECT_EQ('\n', errors.empty() ? '\0' : errors.back());
+}
+
+}  // namespace
+
+TEST_F(LogManager, ANullNameGivesNullAndWritesNothing)
+{
+    captured errors(std::cerr);
+    EXPECT_EQ(nullptr, logger->GetLogStream(nullptr));
+    EXPECT_EQ("", errors.str());
+    EXPECT_TRUE(logs_entries().empty());
+}
+
+TEST_F(LogManager, ConsoleIsOneSharedUncountedStreamOnStandardOutput)
+{
+    auto* console = logger->GetLogStream("console");
+    ASSERT_NE(nullptr, console);
+    EXPECT_EQ(console, logger->GetLogStream("console"));
+    EXPECT_EQ(0, console->AddRef());
+    EXPECT_EQ(0, console->Release());
+    EXPECT_EQ(0, console->Release());
+    {
+        captured out(std::cout);
+        EXPECT_EQ(6, console->Write("to\nout", 6));
+        EXPECT_EQ("to\nout", out.str());  // the console keeps its line feeds as they are
+    }
+    char buffer[4] = {'k', 'e', 'e', 'p'};
+    EXPECT_EQ(0, console->Read(buffer, 4));
+    EXPECT_EQ("keep", std::string(buffer, 4));
+    EXPECT_EQ(0, console->Seek(10, 1, 2));
+    EXPECT_EQ(0, console->Tell(2));
+    EXPECT_TRUE(logs_entries().empty());
+
+    // The name is exact: "Console" is a file stream like any other.
+    auto* file = logger->GetLogStream("Console");
+    ASSERT_NE(nullptr, file);
+    EXPECT_NE(static_cast<void*>(console), static_cast<void*>(file));
+    EXPECT_EQ(2, file->Write("x\n", 2));
+    EXPECT_EQ(std::set<std::string>{"Console-" + today()}, logs_entries());
+    EXPECT_EQ("x\r\n", read_file(place.file_of("Console")));
+    EXPECT_EQ(0, file->Release());
+}
+
+TEST_F(LogManager, OneStreamPerNameWithOneReferencePerRequest)
+{
+    auto* first = logger->GetLogStream("Shared");
+    auto* second = logger->GetLogStream("Shared");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, second);
+    auto* other = logger->GetLogStream("Other");
+    EXPECT_NE(first, other);
+
+    EXPECT_EQ(3, first->AddRef());
+    EXPECT_EQ(2, first->Release());
+    EXPECT_EQ(6, first->Write("first\n", 6));
+    EXPECT_EQ(7, second->Write("second\n", 7));
+    EXPECT_EQ("first\r\nsecond\r\n", read_file(place.file_of("Shared")));
+    EXPECT_EQ(1, descriptors_on(place.file_of("Shared")));
+
+    EXPECT_EQ(1, first->Release());
+    EXPECT_EQ(0, second->Release());
+    EXPECT_EQ(-1, second->Release());  // queued, not yet destroyed: counting on, nothing reported again
+    EXPECT_EQ(0, other->Release());
+}
+
+TEST_F(LogManager, WritesAppendWithEachLineFeedStoredAsCarriageReturnAndLineFeed)
+{
+    std::string many_lines, many_stored;
+    for (int i = 0; i < 10000; ++i) {
+        many_lines += "x\n";
+        many_stored += "x\r\n";
+    }
+    struct case_ {
+        const char* name;
+        std::string bytes;
+        const char* buffer;  // null: the bytes' own
+        std::int32_t count;
+        std::int32_t result;
+        std::string stored;
+    };
+    const case_ cases[] = {
+        {"a line", "abc\n", nullptr, 4, 4, "abc\r\n"},
+        {"no bytes", "", nullptr, 0, 0, ""},
+        {"no line feed", "abc", nullptr, 3, 3, "abc"},
+        {"empty lines", "a\n\nb", nullptr, 4, 4, "a\r\n\r\nb"},
+        {"a carriage return is kept", "\r\n", nullptr, 2, 2, "\r\r\n"},
+        {"a zero byte is kept", std::string("a\0b", 3), nullptr, 3, 3, std::string("a\0b", 3)},
+        {"longer than one system call takes", many_lines, nullptr, static_cast<std::int32_t>(many_lines.size()),
+         static_cast<std::int32_t>(many_lines.size()), many_stored},
+        {"a negative count", "abc", nullptr, -1, -1, ""},
+        {"no buffer", "", "", 3, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("Write ") + c.name;
+        write_file(place.file_of(name), "earlier\n");
+        auto* stream = logger->GetLogStream(name.c_str());
+        ASSERT_NE(nullptr, stream);
+        const char* buffer = c.buffer ? nullptr : c.bytes.data();
+        EXPECT_EQ(c.result, stream->Write(buffer, c.count));
+        EXPECT_EQ("earlier\n" + c.stored, read_file(place.file_of(name)));
+        EXPECT_EQ(0, stream->Release());
+    }
+}
+
+TEST_F(LogManager, AStreamReleasedAndAskedForAgainAppendsToTheSameFile)
+{
+    const std::string file = place.file_of("Again");
+    auto* stream = logger->GetLogStream("Again");
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(4, stream->Write("one\n", 4));
+    EXPECT_EQ(0, stream->Release());
+    EXPECT_EQ(1, descriptors_on(file));  // queued, destroyed at the next request of any name
+
+    auto* other = logger->GetLogStream("Other");
+    EXPECT_EQ(0, descriptors_on(file));
+    stream = logger->GetLogStream("Again");
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(2, stream->AddRef());
+    EXPECT_EQ(4, stream->Write("two\n", 4));
+    EXPECT_EQ("one\r\ntwo\r\n", read_file(file));
+    EXPECT_EQ(1, descriptors_on(file));
+    stream->Release();
+    stream->Release();
+    other->Release();
+}
+
+TEST_F(LogManager, AMissingLogsDirectoryGivesNullAndOneReportUntilItIsThere)
+{
+    fs::remove(place.logs());
+    {
+        captured errors(std::cerr);
+        EXPECT_EQ(nullptr, logger->GetLogStream("Early"));
+        expect_one_report(errors.str(), "Stream or callback invalid");
+        EXPECT_NE(std::string::npos, errors.str().find("modules/logger/src/detail/stream.hpp")) << errors.str();
+        EXPECT_NE(std::string::npos, errors.str().find("stream_imp")) << errors.str();
+    }
+    EXPECT_FALSE(fs::exists(place.logs()));
+
+    // No entry was made: the next request tries again.
+    fs::create_directory(place.logs());
+    captured errors(std::cerr);
+    auto* stream = logger->GetLogStream("Early");
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(2, stream->AddRef());
+    EXPECT_EQ("", errors.str());
+    stream->Release();
+    stream->Release();
+}
+
+TEST_F(LogManager, NamesStayInsideTheLogsDirectory)
+{
+    fs::create_directory(place.logs() + "/sub");
+    struct case_ {
+        const char* name;
+        const char* file;  // below logs/, or null when refused
+        const char* what;  // the refusal's text
+    };
+    const char* const leads_out = "Stream name leads out of the logs directory";
+    const case_ cases[] = {
+        {"../escape", nullptr, leads_out},
+        {"../../escape", nullptr, leads_out},
+        {"sub/../../escape", nullptr, leads_out},
+        {"../logs/back", nullptr, leads_out},
+        {"missing/inner", nullptr, "Stream or callback invalid"},
+        {"sub/inner", "sub/inner", nullptr},
+        {"./dot", "dot", nullptr},
+        {"sub/../up", "up", nullptr},
+        {"..", "..", nullptr},  // its file is "..-" and the date, a name like any other
+        {"", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        captured errors(std::cerr);
+        auto* stream = logger->GetLogStream(c.name);
+        if (!c.file) {
+            EXPECT_EQ(nullptr, stream);
+            expect_one_report(errors.str(), c.what);
+            continue;
+        }
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ("", errors.str());
+        EXPECT_EQ(3, stream->Write(c.name, 3));
+        EXPECT_TRUE(fs::is_regular_file(place.file_of(c.file)));
+        stream->Release();
+    }
+    // Nothing was made beside the logs directory.
+    EXPECT_EQ(std::vector<fs::path>{place.root}, std::vector<fs::path>(fs::directory_iterator(place.box.path()), {}));
+    EXPECT_EQ(std::vector<fs::path>{place.logs()}, std::vector<fs::path>(fs::directory_iterator(place.root), {}));
+}
+
+TEST_F(LogManager, AFailingFileAnswersMinusOneFromItsFirstFailure)
+{
+    fs::create_symlink("/dev/full", place.file_of("Full"));
+    auto* stream = logger->GetLogStream("Full");
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(-1, stream->Write("lost\n", 5));
+    EXPECT_EQ(-1, stream->Write("", 0));
+    EXPECT_EQ(-1, stream->Write("also lost\n", 10));
+    EXPECT_EQ(0, stream->Release());
+}
+
+TEST_F(LogManager, AChildProcessInheritsNoLogFile)
+{
+    const std::string file = place.file_of("Inherited");
+    auto* stream = logger->GetLogStream("Inherited");
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(1, descriptors_on(file));
+
+    const auto child = test_support::run_command({"ls", "-l", "/proc/self/fd/"});
+    ASSERT_EQ(0, child.exit_code) << child.err;
+    EXPECT_NE(std::string::npos, child.out.find("/dev/null")) << child.out;  // it lists its own descriptors
+    EXPECT_EQ(std::string::npos, child.out.find("Inherited-")) << child.out;
+    stream->Release();
+}
+
+TEST_F(LogManager, DestroyingItClosesHeldStreamsAndEndsItsTimerAtOnce)
+{
+    const long threads_before = threads_in_process() - 1;  // the manager's timer thread is running
+    const std::string file = place.file_of("Held");
+    auto* stream = logger->GetLogStream("Held");
+    ASSERT_NE(nullptr, stream);
+    stream->AddRef();
+    EXPECT_EQ(1, descriptors_on(file));
+
+    // The timer sleeps until midnight; an uninterruptible sleep would hold this up for hours.
+    logger.unload();
+    EXPECT_EQ(0, descriptors_on(file));
+    EXPECT_EQ(threads_before, threads_in_process());
+    EXPECT_FALSE(platform::is_library_loaded(QEL_ROOT_DIR "/bin/qel-logger.so"));
+}
+
+TEST(LogManagerOwnCore, WithoutAHandedCoreItLoadsItsOwnAndReportsWhenItCannot)
+{
+    if (fs::exists("/bin/qel-core") || fs::exists("/bin/qel-core.so"))
+        GTEST_SKIP() << "this machine has a qel-core at /bin";
+    loaded_logger logger(nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        captured errors(std::cerr);
+        EXPECT_EQ(nullptr, logger->GetLogStream("Alone"));
+        expect_one_report(errors.str(), "Can't load library");
+        EXPECT_NE(std::string::npos, errors.str().find("/bin/qel-core")) << errors.str();
+    }
+}
+
+TEST(LogManagerThroughTheCore, TheRegistryLoadsItAsClassFourAndReleasesItAtShutDown)
+{
+    logger_root place;
+    fs::create_directory_symlink(QEL_ROOT_DIR "/bin", place.root / "bin");
+    const long threads_before = threads_in_process();
+    const std::string file = place.file_of("ServiceManager");
+    {
+        host_core core(place.root.string());
+        void* out = nullptr;
+        ASSERT_EQ(0, core.core->GetInterface(4, &out));
+        ASSERT_NE(nullptr, out);
+        auto* logs = static_cast<logger::ILogManager*>(static_cast<core::IInterface*>(out));
+        auto* stream = logs->GetLogStream("ServiceManager");
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(5, stream->Write("line\n", 5));
+        EXPECT_EQ("line\r\n", read_file(file));
+        EXPECT_EQ(threads_before + 1, threads_in_process());
+    }
+    EXPECT_EQ(0, descriptors_on(file));
+    EXPECT_EQ(threads_before, threads_in_process());
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace log_test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Today's local date as the log files name it: YYYYMMDD.
+inline std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
+    return text;
+}
+
+// How many of this process's descriptors are open on the file.
+inline int descriptors_on(const std::string& path)
+{
+    std::error_code error;
+    const fs::path file = fs::canonical(path, error);
+    if (error)
+        return 0;
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error))
+        if (fs::read_symlink(entry.path(), error) == file)
+            ++found;
+    return found;
+}
+
+// The threads of this process.
+inline long threads_in_process()
+{
+    std::error_code error;
+    const fs::directory_iterator tasks("/proc/self/task", error);
+    return error ? -1 : static_cast<long>(std::distance(tasks, fs::directory_iterator()));
+}
+
+// Everything written to a standard stream while it lives; the library shares the
+// process's standard library, so its std::cerr and std::cout are these.
+class captured {
+public:
+    explicit captured(std::ostream& stream) : stream(stream), saved(stream.rdbuf(text.rdbuf())) {}
+    captured(const captured&) = delete;
+    captured& operator=(const captured&) = delete;
+    ~captured() { stream.rdbuf(saved); }
+
+    std::string str() const { return text.str(); }
+
+private:
+    std::ostream& stream;
+    std::ostringstream text;
+    std::streambuf* saved;
+};
+
+// How often a text occurs in another.
+inline int occurrences(const std::string& text, const std::string& part)
+{
+    int found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++found;
+    return found;
+}
+
+}  // namespace log_test
