@@ -53,7 +53,7 @@ private:
 
 bool means_not_found(int error)
 {
-    return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+    return error == ENOENT || error == ENOTDIR;
 }
 
 bool is_read_only(const struct stat& status)

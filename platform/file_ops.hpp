@@ -21,8 +21,9 @@ struct file_status {
 bool same_file(const file_status& a, const file_status& b);
 
 // A path's status, as Windows reads a path's attributes, links followed (a dangling
-// link is an entry of kind other): a missing entry, a missing directory on the way or a
-// name too long is not found (0 with kind not_found).
+// link is an entry of kind other): a missing entry or a missing directory on the way is
+// not found (0 with kind not_found). A path too long to reach is an error (ENAMETOOLONG):
+// it may still name an existing file.
 int query_status(const char* path, file_status& out);
 
 // The same for the entry itself: a link as the last component is not followed and has

@@ -1,5 +1,6 @@
 // Create, CopyFile, Rename and Remove on real trees: each row lays out a tree, makes one
 // call and compares the result and the whole tree afterwards.
+#include <cstring>
 #include <functional>
 
 #include "tests/native_storage/storage_fixture.hpp"
@@ -146,6 +147,38 @@ TEST_F(Entries, RemoveRefusesAReadOnlyFile)
     ASSERT_TRUE(initialize());
     EXPECT_FALSE(manager().Remove("ro.txt"));
     EXPECT_EQ("guarded", read_file(at("ro.txt")));
+}
+
+// A file whose full path is longer than the system takes cannot be reached, yet it is
+// there: neither removed nor missing, but an error.
+TEST_F(Entries, APathTooLongToReachIsAnErrorNotMissing)
+{
+    const std::string level(200, 'd');
+    std::string levels, relative;
+    for (int i = 0; i < 22; ++i) {
+        levels += " " + level;
+        relative += level + "/";
+    }
+    relative += "f";
+    // Built and checked one level at a time by bash (whose cd takes a relative step where
+    // the whole path is too long), as no single path may name it.
+    auto in_bash = [](const std::string& script) { return run("bash -c " + quoted(script)); };
+    const std::string walk = "cd " + quoted(root.string()) + " && for d in" + levels + "; do ";
+    struct cleanup {
+        std::string command;
+        ~cleanup() { run(command); }
+    } remove_deep_tree{"rm -rf " + quoted(at(level))};
+    ASSERT_TRUE(in_bash(walk + "mkdir $d && cd $d || exit 1; done && printf data > f"));
+    ASSERT_GT(at(relative).size(), 4096u);
+    ASSERT_TRUE(initialize());
+
+    storage::file_info info;
+    std::memset(&info, 0xab, sizeof info);
+    const storage::file_info before = info;
+    EXPECT_FALSE(manager().GetFileInfo(relative.c_str(), &info));
+    EXPECT_EQ(0, std::memcmp(&before, &info, sizeof info));
+    EXPECT_FALSE(manager().Remove(relative.c_str()));
+    EXPECT_TRUE(in_bash(walk + "cd $d || exit 1; done && test \"$(cat f)\" = data"));
 }
 
 TEST_F(Entries, RemoveTakesALinkAndNotWhatItNames)

@@ -1,5 +1,7 @@
 #include "modules/native_storage/src/file_system.hpp"
 
+#include <cerrno>
+
 #include <boost/filesystem/exception.hpp>
 #include <boost/system/error_code.hpp>
 
@@ -40,6 +42,13 @@ platform::file_status query_entry_status(const std::string& path)
 bool exists(const std::string& path)
 {
     return query_status(path).kind != platform::file_kind::not_found;
+}
+
+void refuse_too_long(const std::string& path)
+{
+    platform::file_status status;
+    const int error = platform::query_status(path.c_str(), status);
+    check(error == ENAMETOOLONG ? error : 0, "status", path);
 }
 
 void remove_entry(const std::string& path)

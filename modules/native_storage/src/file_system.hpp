@@ -18,6 +18,9 @@ namespace storage {
 platform::file_status query_status(const std::string& path);
 platform::file_status query_entry_status(const std::string& path);
 bool exists(const std::string& path);
+// Raises when the system refuses the path for its length: such a path may still name an
+// existing file, which must never be reported missing.
+void refuse_too_long(const std::string& path);
 
 // A file, a link or an empty directory; nothing there is no error.
 void remove_entry(const std::string& path);

@@ -95,9 +95,14 @@ bool StorageManager::GetFileInfo(const char* path, file_info* info)
     if (!info || !usable(path))
         return false;
     return guarded([&] {
-        boost::filesystem::directory_entry_ex entry(make_path(path), 0, boost::filesystem::entry_info());
-        fill_file_info(entry, *info);
-        info->name = nullptr;
+        const std::string full = make_path(path);
+        boost::filesystem::directory_entry_ex entry(full, 0, boost::filesystem::entry_info());
+        file_info record{};
+        fill_file_info(entry, record);
+        if (record.type == missing)
+            refuse_too_long(full);
+        record.name = nullptr;
+        *info = record;
         return true;
     });
 }
