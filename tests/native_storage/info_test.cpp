@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "tests/native_storage/storage_fixture.hpp"
+#include "tests/support/run_command.hpp"
 
 namespace storage_test {
 
@@ -263,6 +264,91 @@ TEST_F(Info, StreamsRefuseFifosAndDanglingLinks)
     EXPECT_EQ(nullptr, manager().OpenStream("fifo", 0, storage::in));
     EXPECT_EQ(nullptr, manager().OpenStream("dangling", 0, storage::out));
     EXPECT_FALSE(sfs::exists(box.path() / "created-through-link"));
+}
+
+// Windows opens no read-only file for writing, and neither does root here.
+TEST_F(Info, StreamsDoNotWriteReadOnlyFiles)
+{
+    sfs::create_symlink("ro.txt", at("link"));
+    const struct case_ {
+        const char* path;
+        storage::eOpenMode mode;
+        bool opens;
+    } cases[] = {
+        {"ro.txt", storage::out | storage::trunc, false},
+        {"ro.txt", storage::out, false},
+        {"ro.txt", storage::app, false},
+        {"ro.txt", storage::in | storage::out, false},
+        {"link", storage::out | storage::trunc, false},
+        {"ro.txt", storage::in, true},
+    };
+    for (const case_& row : cases) {
+        sfs::remove(at("ro.txt"));
+        write_file(at("ro.txt"), "guarded");
+        make_read_only("ro.txt");
+        storage::IBasicStream<char>* stream = manager().OpenStream(row.path, 0, row.mode);
+        EXPECT_EQ(row.opens, stream != nullptr) << row.path << " mode " << row.mode;
+        if (stream)
+            stream->Release();
+        EXPECT_EQ("guarded", read_file(at("ro.txt"))) << row.path << " mode " << row.mode;
+    }
+}
+
+// Bytes that a Write reports as not written (here the file size limit stops them, as a
+// full disk would) never reach the file later, at a Seek or at the last Release: once
+// the space is back, writing again stores them once. Only what reached the file during
+// the failed Write stays.
+TEST_F(Info, AFailedWriteNeverReachesTheFileLater)
+{
+    const struct case_ {
+        const char* name;
+        std::uint64_t limit;
+        std::string after;
+    } cases[] = {
+        {"nothing fits", 10, "0123456789again"},
+        {"two bytes fit", 12, "0123456789loagain"},
+    };
+    for (const case_& row : cases) {
+        write_file(at("file"), "0123456789");
+        storage::IBasicStream<char>* stream = manager().OpenStream("file", 0, storage::in | storage::out);
+        ASSERT_NE(nullptr, stream) << row.name;
+        ASSERT_EQ(10, stream->Seek(0, storage::end, storage::put)) << row.name;
+        {
+            file_size_limit limit(row.limit);
+            ASSERT_TRUE(limit.active);
+            EXPECT_EQ(0, stream->Write("lost!", 5)) << row.name;
+        }
+        const auto reached = static_cast<std::int64_t>(row.after.size() - 5);
+        EXPECT_EQ(reached, stream->Seek(0, storage::end, storage::put)) << row.name;
+        EXPECT_EQ(5, stream->Write("again", 5)) << row.name;
+        EXPECT_EQ(0, stream->Release());
+        EXPECT_EQ(row.after, read_file(at("file"))) << row.name;
+    }
+}
+
+// A child process that the host starts inherits no open stream and no listing.
+TEST_F(Info, ChildProcessesInheritNoStreamOrListing)
+{
+    make_tree(root, {"kept.txt=1", "listed/", "listed/a=1", "listed/b=2"});
+    storage::IBasicStream<char>* reading = manager().OpenStream("kept.txt", 0, storage::in);
+    storage::IBasicStream<char>* writing = manager().OpenStream("written.txt", 0, storage::out);
+    storage::file_info info;
+    void* listing = manager().FindFirst("listed", &info);
+    ASSERT_NE(nullptr, reading);
+    ASSERT_NE(nullptr, writing);
+    ASSERT_NE(nullptr, listing);
+
+    const test_support::command_result child =
+        test_support::run_command({"sh", "-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done; true"});
+    EXPECT_EQ(0, child.exit_code);
+    const std::vector<std::string> open_in_child = child.out_lines();
+    EXPECT_FALSE(open_in_child.empty());
+    for (const std::string& target : {at("kept.txt"), at("written.txt"), at("listed")})
+        EXPECT_EQ(0, std::count(open_in_child.begin(), open_in_child.end(), target)) << target << " is open in the child";
+
+    EXPECT_TRUE(manager().FindClose(listing));
+    EXPECT_EQ(0, reading->Release());
+    EXPECT_EQ(0, writing->Release());
 }
 
 }  // namespace storage_test

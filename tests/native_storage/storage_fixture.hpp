@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,35 @@ inline bool run(const std::string& command)
 {
     return std::system(command.c_str()) == 0;
 }
+
+// Lowers this process's file size limit while it lives, which stops writes as a full
+// disk would: a write past the limit fails (EFBIG), one across it is cut short.
+class file_size_limit {
+public:
+    explicit file_size_limit(std::uint64_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        active = set(std::to_string(bytes));
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+    ~file_size_limit() { lift(); }
+
+    void lift()
+    {
+        if (active)
+            active = !set("unlimited");
+    }
+
+    bool active = false;
+
+private:
+    static bool set(const std::string& soft)
+    {
+        const std::string pid = sfs::read_symlink("/proc/self").string();
+        return run("prlimit --pid " + pid + " --fsize=" + soft + ":unlimited");
+    }
+};
 
 // A tree as a set of lines: "dir/" for a directory, "path=content" for a file,
 // "path->text" for a symbolic link, each path relative to the tree's top, sorted, so two

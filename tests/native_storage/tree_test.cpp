@@ -1,7 +1,6 @@
 // Move and Copy of files and whole trees: each row lays out a tree, makes one call and
 // compares the result and the whole tree afterwards.
 #include <algorithm>
-#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -277,13 +276,13 @@ TEST_F(Tree, FailedCopyLeavesNoPartialTarget)
     const std::string big(1024 * 1024, 'n');
     make_tree(root, {"big=" + big, "old=old contents", "s/", "s/big=" + big});
     ASSERT_TRUE(initialize());
-    const std::string pid = sfs::read_symlink("/proc/self").string();
-    std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_TRUE(run("prlimit --pid " + pid + " --fsize=65536:unlimited"));
+    file_size_limit limit(65536);
+    ASSERT_TRUE(limit.active);
     const bool copied = manager().CopyFile("big", "new");
     const bool replaced = manager().Copy("big", "old", true);
     const bool tree_copied = manager().Copy("s", "t", false);
-    ASSERT_TRUE(run("prlimit --pid " + pid + " --fsize=unlimited:unlimited"));
+    limit.lift();
+    ASSERT_FALSE(limit.active);
     EXPECT_FALSE(copied);
     EXPECT_FALSE(replaced);
     EXPECT_FALSE(tree_copied);

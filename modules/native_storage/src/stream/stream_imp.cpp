@@ -2,14 +2,28 @@
 
 #include <stdexcept>
 
+#include <ext/stdio_filebuf.h>
+
 #include <boost/exception/enable_error_info.hpp>
 #include <boost/exception/info.hpp>
 #include <boost/throw_exception.hpp>
 
 #include "modules/native_storage/src/stream/error_info.hpp"
 #include "platform/file_ops.hpp"
+#include "platform/stream_file.hpp"
 
 namespace storage {
+
+// The standard file buffer over a descriptor that the stream opened itself (so that it
+// can be close-on-exec). It closes the descriptor with itself.
+class stream_buffer : public __gnu_cxx::stdio_filebuf<char> {
+public:
+    stream_buffer(int fd, std::ios_base::openmode mode) : stdio_filebuf(fd, mode) {}
+
+    // Drops what a failed write left in the buffer, so that a later flush, seek or close
+    // never writes what the write reported as not written.
+    void discard_unwritten() { setp(pbase(), epptr()); }
+};
 
 namespace {
 
@@ -40,6 +54,36 @@ int map_bits(std::int32_t value, const bit_entry (&table)[N], int empty)
     return result;
 }
 
+// How the standard file stream opens a file for each combination of flags it accepts
+// (ate and binary aside); it refuses every other.
+struct access_entry {
+    int flags;
+    platform::stream_access access;
+};
+
+const access_entry access_map[] = {
+    {std::ios_base::in, platform::stream_access::read},
+    {std::ios_base::out, platform::stream_access::write},
+    {std::ios_base::out | std::ios_base::trunc, platform::stream_access::write},
+    {std::ios_base::app, platform::stream_access::append},
+    {std::ios_base::out | std::ios_base::app, platform::stream_access::append},
+    {std::ios_base::in | std::ios_base::out, platform::stream_access::update},
+    {std::ios_base::in | std::ios_base::out | std::ios_base::trunc, platform::stream_access::update_emptied},
+    {std::ios_base::in | std::ios_base::app, platform::stream_access::read_and_append},
+    {std::ios_base::in | std::ios_base::out | std::ios_base::app, platform::stream_access::read_and_append},
+};
+
+bool access_of(int flags, platform::stream_access& access)
+{
+    flags &= std::ios_base::in | std::ios_base::out | std::ios_base::trunc | std::ios_base::app;
+    for (const access_entry& entry : access_map)
+        if (entry.flags == flags) {
+            access = entry.access;
+            return true;
+        }
+    return false;
+}
+
 // Combined origins (current with end) name no direction; a move with them fails.
 bool is_direction(int direction)
 {
@@ -48,7 +92,7 @@ bool is_direction(int direction)
 
 }  // namespace
 
-stream_imp::stream_imp(const std::string& path, eOpenMode mode) : references(0)
+stream_imp::stream_imp(const std::string& path, eOpenMode mode) : references(0), file(nullptr)
 {
     open_file(path, mode);
 }
@@ -59,13 +103,32 @@ void stream_imp::open_file(const std::string& path, eOpenMode mode)
 {
     // Only regular files and free names reach the file stream: a directory never opens as
     // a Windows file stream, a FIFO would keep the open waiting for its other end, and a
-    // dangling link would create what it names.
+    // dangling link would create what it names. Windows opens no read-only file for
+    // writing (root could here).
+    const auto flags = static_cast<std::ios_base::openmode>(map_bits(mode, open_mode_map, 0));
+    platform::stream_access access = platform::stream_access::read;
     platform::file_status status;
-    const bool openable = platform::query_status(path.c_str(), status) == 0
-        && (status.kind == platform::file_kind::regular || status.kind == platform::file_kind::not_found);
-    if (openable)
-        file.open(path, static_cast<std::ios_base::openmode>(map_bits(mode, open_mode_map, 0)));
-    if (!file.is_open())
+    const bool openable = access_of(flags, access) && platform::query_status(path.c_str(), status) == 0
+        && (status.kind == platform::file_kind::regular || status.kind == platform::file_kind::not_found)
+        && !(status.read_only && access != platform::stream_access::read);
+    int fd = -1;
+    if (openable && platform::open_stream_file(path.c_str(), access, fd) == 0) {
+        std::unique_ptr<stream_buffer> opened;
+        try {
+            opened.reset(new stream_buffer(fd, flags));
+        } catch (...) {
+            platform::close_stream_file(fd);
+            throw;
+        }
+        if (!opened->is_open())
+            platform::close_stream_file(fd);
+        else if (!(flags & std::ios_base::ate)
+                 || opened->pubseekoff(0, std::ios_base::end, flags) != std::streampos(std::streamoff(-1))) {
+            file_buffer = std::move(opened);
+            file.rdbuf(file_buffer.get());
+        }
+    }
+    if (!file_buffer)
         BOOST_THROW_EXCEPTION(boost::enable_error_info(std::runtime_error("Can't open file"))
                               << file_name_info_tag(path) << openmode_info_tag(mode));
 }
@@ -101,7 +164,10 @@ std::int32_t stream_imp::Write(const char* buffer, std::int32_t count)
     }
     file.write(buffer, count);
     file.flush();
-    return file.rdstate() == std::ios_base::goodbit ? count : 0;
+    if (file.rdstate() == std::ios_base::goodbit)
+        return count;
+    file_buffer->discard_unwritten();
+    return 0;
 }
 
 std::int64_t stream_imp::Seek(std::int64_t offset, std::int32_t origin, std::int32_t which)

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <string>
 
 #include "storage/stream.hpp"
 
 namespace storage {
 
+class stream_buffer;
+
 // A byte stream on one file, through a standard buffered file stream: reading and writing
 // share the file's one position and its end-of-file, failure and bad flags. It counts
-// its references (plainly, without a lock) and deletes itself at the last Release.
+// its references (plainly, without a lock) and deletes itself at the last Release. The
+// file is close-on-exec, and a read-only file (no write bit for anyone) is never opened
+// for writing.
 class stream_imp : public IBasicStream<char> {
 public:
     // Opens the file; raises "Can't open file" (a std::runtime_error carrying
@@ -35,7 +40,8 @@ private:
     std::int64_t position(ePosition which);
 
     std::int32_t references;
-    std::fstream file;
+    std::unique_ptr<stream_buffer> file_buffer;  // the open file's buffer
+    std::iostream file;
 };
 
 }  // namespace storage
