@@ -1,11 +1,15 @@
 #include "platform/file_ops.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,68 +114,161 @@ bool try_another_way(int error)
         || error == EBADF || error == EPERM || error == ETXTBSY;
 }
 
-int copy_by_read_write(int in, int out)
+// What is left of one copy from the current offsets on: `wanted` bytes, or (wanted -1)
+// up to the end of the source. There `expected`, the source's size when it was opened,
+// lets a count that reaches it short of what was asked end the copy without one more
+// call: a read ends short of the count only at the end of a regular file.
+struct span {
+    std::int64_t wanted = -1;
+    std::int64_t expected = 0;
+    std::int64_t copied = 0;
+    bool at_end = false;  // the source ended, or the copy is complete
+
+    std::size_t next_count() const
+    {
+        static constexpr std::int64_t chunk = std::int64_t(1) << 30;
+        const std::int64_t count = wanted >= 0        ? wanted - copied
+                                 : copied < expected ? expected - copied + 1
+                                                     : chunk;
+        return static_cast<std::size_t>(std::min(count, chunk));
+    }
+};
+
+// Runs one way of copying (a call that moves up to a count of bytes and answers how
+// many, 0 at the end of the source, -1 with errno) until the span is done. 0, or the
+// error of the failing call.
+template <class Call>
+int copy_with(Call call, span& left)
 {
-    static constexpr std::size_t buffer_size = 128 * 1024;
-    std::string buffer(buffer_size, '\0');
-    for (;;) {
-        const ssize_t got = ::read(in, &buffer[0], buffer_size);
-        if (got == 0)
+    while (!left.at_end) {
+        const std::size_t count = left.next_count();
+        if (count == 0)
             return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = call(count);
+        if (n > 0) {
+            left.copied += n;
+            left.at_end = left.wanted < 0 && left.copied == left.expected && static_cast<std::size_t>(n) < count;
+        } else if (n == 0) {
+            left.at_end = true;
+        } else if (errno != EINTR) {
             return errno;
         }
+    }
+    return 0;
+}
+
+int copy_by_read_write(int in, int out, span& left)
+{
+    // A small buffer for a small or unknown size: it comes from the heap, not from a map.
+    const std::int64_t hint = left.wanted >= 0 ? left.wanted : left.expected;
+    const std::size_t buffer_size = hint < 16 * 1024 ? 16 * 1024 : 128 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[buffer_size]);
+    return copy_with([&](std::size_t count) -> ssize_t {
+        const ssize_t got = ::read(in, buffer.get(), std::min(count, buffer_size));
         for (ssize_t written = 0; written < got;) {
-            const ssize_t n = ::write(out, buffer.data() + written, static_cast<std::size_t>(got - written));
+            const ssize_t n = ::write(out, buffer.get() + written, static_cast<std::size_t>(got - written));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                return errno;
+                return -1;
             }
             written += n;
         }
-    }
+        return got;
+    }, left);
 }
 
-// Copies from the current offsets on: in the kernel where it can (copy_file_range may
-// even share the blocks), else through sendfile, else through a buffer.
-int copy_contents(int in, int out)
+// Copies a span from the current offsets on: in the kernel where it can
+// (copy_file_range may even share the blocks), else through sendfile, else through a
+// buffer.
+int copy_span(int in, int out, span& left)
 {
-    static constexpr std::size_t chunk = std::size_t(1) << 30;
-    bool copied_any = false;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
-        if (n > 0) {
-            copied_any = true;
-            continue;
-        }
-        if (n == 0) {
-            if (copied_any)
-                return 0;
-            // Files whose size the system does not know (procfs) copy nothing here.
-            return copy_by_read_write(in, out);
-        }
-        if (errno == EINTR)
-            continue;
-        if (!try_another_way(errno))
-            return errno;
-        break;
+    // Files whose size the system does not know (procfs) report 0 and copy nothing in
+    // the kernel: only reading finds their bytes.
+    if (left.wanted < 0 && left.expected == 0)
+        return copy_by_read_write(in, out, left);
+    int error = copy_with([&](std::size_t count) { return ::copy_file_range(in, nullptr, out, nullptr, count, 0); },
+                          left);
+    if (error == 0 && (left.copied > 0 || left.wanted >= 0))
+        return 0;
+    if (error == 0) {
+        left.at_end = false;  // the kernel found nothing to copy: read it
+        return copy_by_read_write(in, out, left);
     }
+    if (!try_another_way(error))
+        return error;
+    error = copy_with([&](std::size_t count) { return ::sendfile(out, in, nullptr, count); }, left);
+    if (error == 0 || !try_another_way(error))
+        return error;
+    return copy_by_read_write(in, out, left);
+}
+
+// A sparse source: only its data extents are copied, each to the same offset, so its
+// holes stay holes in the new file; the size is set at the end, holes there included.
+int copy_data_extents(int in, int out)
+{
+    off_t position = 0;
     for (;;) {
-        const ssize_t n = ::sendfile(out, in, nullptr, chunk);
-        if (n > 0)
-            continue;
-        if (n == 0)
-            return 0;
-        if (errno == EINTR)
-            continue;
-        if (!try_another_way(errno))
+        const off_t data = ::lseek(in, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;  // no data from position on
             return errno;
-        break;
+        }
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return errno;
+        if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
+            return errno;
+        span extent;
+        extent.wanted = hole - data;
+        if (const int error = copy_span(in, out, extent))
+            return error;
+        position = data + extent.copied;
+        if (extent.copied < extent.wanted)
+            break;  // the source became shorter meanwhile
     }
-    return copy_by_read_write(in, out);
+    const off_t end = ::lseek(in, 0, SEEK_END);
+    if (end < 0)
+        return errno;
+    return ::ftruncate(out, end) == 0 ? 0 : errno;
+}
+
+// Shares the source's blocks with the new file where the file system can, the whole
+// file in one step. A device that cannot is remembered per thread, so that a tree copy
+// there asks only once.
+bool reflinked(int in, const struct stat& source, int out)
+{
+    thread_local bool refused = false;
+    thread_local dev_t refused_device = 0;
+    if (refused && refused_device == source.st_dev)
+        return false;
+    if (::ioctl(out, FICLONE, in) == 0)
+        return true;
+    if (errno == EOPNOTSUPP) {
+        refused = true;
+        refused_device = source.st_dev;
+    }
+    return false;
+}
+
+// Copies a whole source, opened at its start, into a new, empty file: a reflink where
+// the file system has one, else the data extents of a sparse source, else every byte.
+int copy_contents(int in, const struct stat& source, int out)
+{
+    if (source.st_size > 0 && reflinked(in, source, out))
+        return 0;
+    if (source.st_blocks < source.st_size / 512) {
+        const int error = copy_data_extents(in, out);
+        if (error != EINVAL)
+            return error;
+        // No extent query on this file system: every byte, from the start again.
+        if (::lseek(in, 0, SEEK_SET) < 0 || ::lseek(out, 0, SEEK_SET) < 0 || ::ftruncate(out, 0) != 0)
+            return errno;
+    }
+    span whole;
+    whole.expected = source.st_size;
+    return copy_span(in, out, whole);
 }
 
 // Copies an opened source into a file that this call creates and removes again when
@@ -181,7 +278,7 @@ int copy_into_new_file(int in, const struct stat& source, const char* to)
     descriptor out(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, source.st_mode & 0777));
     if (out.get() < 0)
         return errno;
-    int error = copy_contents(in, out.get());
+    int error = copy_contents(in, source, out.get());
     const int close_error = out.close();
     if (error == 0)
         error = close_error;

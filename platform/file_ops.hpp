@@ -44,7 +44,9 @@ int rename_replace(const char* from, const char* to);
 
 // Copies a regular file to a new name, as Windows' copy with fail-if-exists: the source
 // is checked before the target is touched, an existing target (a link included) is
-// refused, and a copy that fails midway leaves no target behind.
+// refused, and a copy that fails midway leaves no target behind. Every copy of a file
+// shares the source's blocks where the file system can (a reflink) and else writes only
+// the data of a sparse source, so its holes stay holes.
 int copy_file_no_replace(const char* from, const char* to);
 
 // As copy_file_no_replace for a regular file, but a link as the source's last component

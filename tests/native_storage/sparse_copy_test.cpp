@@ -1,0 +1,96 @@
+// A sparse file copied through the storage manager keeps its holes: every way of copying
+// gives the same bytes on no more blocks than the source holds.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/native_storage/storage_fixture.hpp"
+
+namespace storage_test {
+
+namespace {
+
+constexpr off_t sparse_size = 64 * 1024 * 1024;
+// Data at the start, in the middle and on a partial block; the last 24 MiB are a hole.
+const off_t data_offsets[] = {0, 1024 * 1024, 40 * 1024 * 1024 + 100};
+constexpr std::size_t data_size = 4096;
+
+void make_sparse(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<char> data(data_size);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>('a' + i % 26);
+    for (const off_t offset : data_offsets)
+        ASSERT_EQ(static_cast<ssize_t>(data.size()), ::pwrite(fd, data.data(), data.size(), offset));
+    ASSERT_EQ(0, ::ftruncate(fd, sparse_size));
+    ASSERT_EQ(0, ::close(fd));
+}
+
+std::int64_t allocated_bytes(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_blocks) * 512 : -1;
+}
+
+bool same_bytes(const std::string& a, const std::string& b)
+{
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> one(1 << 20);
+    std::vector<char> two(1 << 20);
+    while (first && second) {
+        first.read(one.data(), static_cast<std::streamsize>(one.size()));
+        second.read(two.data(), static_cast<std::streamsize>(two.size()));
+        if (first.gcount() != second.gcount() || !std::equal(one.begin(), one.begin() + first.gcount(), two.begin()))
+            return false;
+    }
+    return first.eof() && second.eof();
+}
+
+using SparseCopy = StorageTest;
+
+TEST_F(SparseCopy, EveryCopyKeepsTheHolesAndTheBytes)
+{
+    struct case_ {
+        const char* name;
+        bool over_a_file;  // an older file stands at "copy" first
+        const char* copy;  // where the copy of tree/sparse lands
+        std::function<bool(storage::IManager&)> call;
+    };
+    const case_ cases[] = {
+        {"CopyFile to a free name", false, "copy",
+         [](storage::IManager& m) { return m.CopyFile("tree/sparse", "copy"); }},
+        {"Copy of the file to a free name", false, "copy",
+         [](storage::IManager& m) { return m.Copy("tree/sparse", "copy", false); }},
+        {"Copy of the file over a file", true, "copy",
+         [](storage::IManager& m) { return m.Copy("tree/sparse", "copy", true); }},
+        {"Copy of the tree holding it", false, "tree-copy/sparse",
+         [](storage::IManager& m) { return m.Copy("tree", "tree-copy", false); }},
+    };
+    ASSERT_TRUE(initialize());
+    sfs::create_directory(at("tree"));
+    make_sparse(at("tree/sparse"));
+    const std::int64_t source_blocks = allocated_bytes(at("tree/sparse"));
+    if (source_blocks >= sparse_size / 2)
+        GTEST_SKIP() << "this file system keeps no holes";
+
+    for (const case_& row : cases) {
+        sfs::remove_all(at("copy"));
+        sfs::remove_all(at("tree-copy"));
+        if (row.over_a_file)
+            write_file(at("copy"), "an older file");
+        EXPECT_TRUE(row.call(manager())) << row.name;
+        EXPECT_EQ(sparse_size, static_cast<off_t>(sfs::file_size(at(row.copy)))) << row.name;
+        EXPECT_LE(allocated_bytes(at(row.copy)), source_blocks) << row.name;
+        EXPECT_TRUE(same_bytes(at("tree/sparse"), at(row.copy))) << row.name;
+    }
+}
+
+}  // namespace
+
+}  // namespace storage_test
