@@ -7,17 +7,12 @@
 
 #include "platform/library_loader.hpp"
 #include "tests/log_manager/loaded_logger.hpp"
+#include "tests/log_manager/report_texts.hpp"
 #include "tests/support/run_command.hpp"
 
 namespace {
 
 using namespace log_test;
-
-const std::string get_log_stream_report =
-    "[ at class storage::IBasicStream<char> *__thiscall logger::LogManager<struct logger::detail::creator<class "
-    "logger::detail::stream_imp<struct thread_policy>,class logger::detail::console_stream<struct "
-    "thread_policy_class_level> >,struct logger::detail::pathname_policy,class logger::detail::event_policy,struct "
-    "thread_policy>::GetLogStream(const char *) throw() ]: ";
 
 class LogManager : public ::testing::Test {
 protected:
@@ -307,4 +302,30 @@ TEST(LogManagerThroughTheCore, TheRegistryLoadsItAsClassFourAndReleasesItAtShutD
     }
     EXPECT_EQ(0, descriptors_on(file));
     EXPECT_EQ(threads_before, threads_in_process());
+}
+
+TEST(LogManagerMidnight, LinesBeforeAndAfterARealLocalMidnightLandInTheTwoDatedFiles)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        logger_root place;
+        fs::create_directory_symlink(QEL_ROOT_DIR "/bin", place.root / "bin");
+        const auto child = test_support::run_command({QEL_MIDNIGHT_CHILD, place.root.string()});
+        if (child.exit_code == 3)
+            continue;  // it started too late for its midnight
+        ASSERT_EQ(0, child.exit_code) << child.err;
+        const auto lines = child.out_lines();
+        ASSERT_EQ(3u, lines.size()) << child.out;
+        EXPECT_EQ("console before", lines[0]);
+        EXPECT_EQ("console after", lines[1]);
+        std::istringstream files(lines[2]);
+        std::string word, old_file, new_file;
+        files >> word >> old_file >> new_file;
+        EXPECT_NE(old_file, new_file);
+        EXPECT_EQ("before midnight\r\n", read_file(old_file));
+        EXPECT_EQ("after midnight\r\n", read_file(new_file));
+        std::set<fs::path> entries(fs::directory_iterator(place.logs()), {});
+        EXPECT_EQ((std::set<fs::path>{old_file, new_file}), entries);
+        return;
+    }
+    FAIL() << "the child came too late for its midnight three times";
 }
