@@ -9,7 +9,9 @@
 #include <string>
 
 #include "examples/demo_host/core_host.hpp"
+#include "examples/demo_host/filter_demo.hpp"
 #include "examples/demo_host/storage_listing.hpp"
+#include "filter/manager.hpp"
 #include "storage/manager.hpp"
 
 namespace {
@@ -71,6 +73,8 @@ int run(const std::string& root)
     }
 
     // Each manager at work, in the order of its class identifier.
+    if (auto* filters = static_cast<filter::IFilterManager*>(managers[filter_class]))
+        demo::show_filters(*filters, std::cout);
     if (auto* storage = static_cast<storage::IManager*>(managers[storage_class])) {
         if (!storage->Initialize(root.c_str()))
             throw demo::host_error("the storage manager did not take the root " + root);

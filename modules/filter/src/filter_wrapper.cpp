@@ -1,0 +1,39 @@
+#include "modules/filter/src/filter_wrapper.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/library_interface.hpp"
+#include "core/manager.hpp"
+#include "core/module_core.hpp"
+#include "core/path_key.hpp"
+#include "modules/filter/src/filter_name.hpp"
+
+namespace filter {
+
+template <template <class, class> class T, class M>
+filterw<T, M>::filterw(const char* name)
+{
+    if (!load_module(name))
+        throw std::logic_error("Filter not found!");
+}
+
+template <template <class, class> class T, class M>
+bool filterw<T, M>::load_module(const char* name)
+{
+    // Outside text must not reach a library beyond the filters directory.
+    if (climbs_out_of_directory(name))
+        return false;
+    const std::string path = core::get_path(core::path_key::filters_path) + "/" + name;
+    if (!library.Open(path.c_str(), true))
+        return false;
+    auto* object = static_cast<core::ILibrary*>(library.ObjectOf("Filter"));
+    // Read after get_path: a core client that loaded a core of its own has stored it.
+    if (object && object->SetCore(core::module_core))
+        inner = static_cast<IFilter*>(object->GetInstance());
+    return inner != nullptr;
+}
+
+template class filterw<Loki::ObjectLevelLockable, platform::recursive_mutex>;
+
+}  // namespace filter
