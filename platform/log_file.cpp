@@ -1,6 +1,9 @@
 #include "platform/log_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,10 +42,21 @@ bool log_file::write(const char* bytes, std::size_t count)
 {
     if (failed_)
         return false;
-    char stored[chunk_size];
+    char local[8192];
+    char* stored = local;
+    std::size_t room = sizeof local;
+    const std::size_t needed = count + static_cast<std::size_t>(std::count(bytes, bytes + count, '\n'));
+    std::unique_ptr<char[]> large;
+    if (needed > room) {
+        large.reset(new (std::nothrow) char[needed]);
+        if (large) {
+            stored = large.get();
+            room = needed;
+        }
+    }
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (used + 2 > chunk_size) {
+        if (used + 2 > room) {
             if (!write_stored(stored, used))
                 return false;
             used = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace platform {
@@ -8,7 +9,8 @@ namespace platform {
 // it: a missing file is created, an existing one never truncated, every write lands at
 // its end, and each line feed is stored as carriage return + line feed. The descriptor is
 // not inherited by child processes, as Windows handles are not. Once the open or a write
-// has failed, the file stays failed. Takes no lock: its owner serialises it.
+// has failed, the file stays failed. Writes may run on several threads at once: each is
+// stored by one append, so lines do not interleave; open must not run during them.
 class log_file {
 public:
     log_file() = default;
@@ -22,18 +24,16 @@ public:
     // True before a successful open, and after a failed open or write.
     bool failed() const { return failed_; }
 
-    // Stores the bytes, line feeds translated, in one system call where up to
-    // `chunk_size` stored bytes allow it. False, and failed from then on, when not every
-    // byte could be stored; a failed file writes nothing.
+    // Stores the bytes, line feeds translated, in one system call (in pieces only when
+    // memory for the translated text cannot be had). False, and failed from then on, when
+    // not every byte could be stored; a failed file writes nothing.
     bool write(const char* bytes, std::size_t count);
-
-    static constexpr std::size_t chunk_size = 8192;
 
 private:
     bool write_stored(const char* bytes, std::size_t count);
 
     int descriptor = -1;
-    bool failed_ = true;
+    std::atomic<bool> failed_{true};
 };
 
 }  // namespace platform

@@ -219,7 +219,7 @@ TEST_F(LogManager, NamesStayInsideTheLogsDirectory)
         }
         ASSERT_NE(nullptr, stream);
         EXPECT_EQ("", errors.str());
-        EXPECT_EQ(3, stream->Write(c.name, 3));
+        EXPECT_EQ(2, stream->Write("x\n", 2));
         EXPECT_TRUE(fs::is_regular_file(place.file_of(c.file)));
         stream->Release();
     }

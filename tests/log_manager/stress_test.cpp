@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -113,13 +113,13 @@ TEST(StressLogManager, EveryLineOnceWholeAndInOrderAcrossAThousandSwitches)
         const auto lines = stored_lines(name, generation_naming::generation(), fault);
         EXPECT_EQ("", fault);
         std::vector<long> next(writers, 0);
-        const std::regex form("writer ([0-9]) line ([0-9]+) .*\n");
         for (const auto& line : lines) {
-            std::smatch parts;
-            ASSERT_TRUE(std::regex_match(line, parts, form)) << line;
-            const int w = std::stoi(parts[1]);
-            const long n = std::stol(parts[2]);
-            ASSERT_LT(w, writers);
+            std::istringstream fields(line);
+            std::string writer_word, line_word;
+            int w = -1;
+            long n = -1;
+            fields >> writer_word >> w >> line_word >> n;
+            ASSERT_TRUE(w >= 0 && w < writers && n >= 0) << line;
             ASSERT_EQ(next[w], n) << "writer " << w << " out of order or lost";
             ASSERT_EQ(line_of(w, n), line) << "a line not whole";
             ++next[w];

@@ -72,10 +72,17 @@ public:
     {
         if (count < 0 || (count > 0 && !buffer))
             return -1;
-        typename ThreadPolicy::Lock guard(*this);
-        if (context_->file.failed())
+        // The stream lock is held only to take the current context: the bytes then go to
+        // its file by one append, while other threads write too, and the file stays open
+        // until the last of them is done, even when the daily switch has moved on.
+        boost::shared_ptr<context> current;
+        {
+            typename ThreadPolicy::Lock guard(*this);
+            current = context_;
+        }
+        if (current->file.failed())
             return -1;
-        return context_->file.write(buffer, static_cast<std::size_t>(count)) ? count : -1;
+        return current->file.write(buffer, static_cast<std::size_t>(count)) ? count : -1;
     }
 
     std::int64_t Seek(std::int64_t, std::int32_t, std::int32_t) override { return 0; }
