@@ -10,8 +10,10 @@
 
 #include "examples/demo_host/core_host.hpp"
 #include "examples/demo_host/filter_demo.hpp"
+#include "examples/demo_host/log_demo.hpp"
 #include "examples/demo_host/storage_listing.hpp"
 #include "filter/manager.hpp"
+#include "logger/log_manager.hpp"
 #include "storage/manager.hpp"
 
 namespace {
@@ -80,6 +82,8 @@ int run(const std::string& root)
             throw demo::host_error("the storage manager did not take the root " + root);
         demo::print_root_listing(*storage, std::cout);
     }
+    if (auto* logs = static_cast<logger::ILogManager*>(managers[log_class]))
+        demo::show_log_stream(*logs, host.path(6), std::cout);
     host.shut_down();
     std::cout << "shut down\n";
     return 0;

@@ -1,0 +1,82 @@
+// The demo host's log block: a line written into the stream "Demo" and shown as stored.
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_command.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+const std::string root = QEL_ROOT_DIR;
+
+strings log_lines(const strings& lines)
+{
+    strings block;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(block),
+                 [](const std::string& line) { return line.rfind("log ", 0) == 0; });
+    return block;
+}
+
+std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
+    return text;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A root with qel-core and qel-logger in bin/, and logs/ when asked for.
+void lay_out(const test_support::temp_dir& dir, bool logs)
+{
+    std::filesystem::create_directories(dir / "bin");
+    for (const char* library : {"qel-core.so", "qel-logger.so"})
+        std::filesystem::copy_file(root + "/bin/" + library, dir / ("bin/" + std::string(library)));
+    if (logs)
+        std::filesystem::create_directory(dir / "logs");
+}
+
+}  // namespace
+
+TEST(DemoLogger, WritesALineAndShowsItAsTheLogFileStoresIt)
+{
+    test_support::temp_dir dir;
+    lay_out(dir, true);
+    const std::string file = dir / ("logs/Demo-" + today());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const auto result = test_support::run_command({QEL_DEMO_HOST, dir.str()});
+        ASSERT_EQ(0, result.exit_code) << result.err;
+        EXPECT_EQ("", result.err);
+        const strings lines = result.out_lines();
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "class 4 (log manager): code 0, got the manager"));
+        const strings expected{"log stream Demo: Write gives 25", "log file: " + file,
+                               "log line stored: \"Hello from the demo host\\r\\n\""};
+        EXPECT_EQ(expected, log_lines(lines));
+        EXPECT_EQ("shut down", lines.back());
+    }
+    EXPECT_EQ("Hello from the demo host\r\nHello from the demo host\r\n", read_file(file));
+}
+
+TEST(DemoLogger, WithoutALogsDirectoryTheStreamIsMissingAndReported)
+{
+    test_support::temp_dir dir;
+    lay_out(dir, false);
+    const auto result = test_support::run_command({QEL_DEMO_HOST, dir.str()});
+    ASSERT_EQ(0, result.exit_code) << result.err;
+    EXPECT_EQ(strings{"log stream Demo: GetLogStream gives null"}, log_lines(result.out_lines()));
+    EXPECT_EQ(0u, result.err.find("[ at ")) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("Stream or callback invalid")) << result.err;
+}
