@@ -1,0 +1,61 @@
+#include "modules/srvc/src/servicew.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/manager.hpp"
+#include "core/module_core.hpp"
+#include "core/path_key.hpp"
+#include "modules/srvc/src/error_lines.hpp"
+#include "modules/srvc/src/service_name.hpp"
+
+namespace srvc {
+
+template <template <class, class> class T, class M>
+servicew<T, M>::servicew(const char* name)
+{
+    if (!load_module(name))
+        throw std::logic_error("Service not found!");
+}
+
+template <template <class, class> class T, class M>
+bool servicew<T, M>::load_module(const char* name)
+{
+    const std::string path = core::get_path(core::path_key::services_path) + "/" + name;
+    // A name that climbs out of the services directory is a plug-in that cannot be opened.
+    if (!climbs_out_of_directory(name) && library.Open(path.c_str(), true)) {
+        service = static_cast<IService*>(library.ObjectOf("QelService"));
+        // Read now: a core client made by get_path above may have loaded a core of its own.
+        if (service && service->Initialize(core::module_core))
+            return true;
+    }
+    service = nullptr;
+    library.Close();
+    error_lines::write("Error loading or initializing module ", path);
+    return false;
+}
+
+template <template <class, class> class T, class M>
+std::int32_t servicew<T, M>::AddRef()
+{
+    typename object_lockable::Lock guard(object_lock);
+    return ++uses;
+}
+
+template <template <class, class> class T, class M>
+std::int32_t servicew<T, M>::Release()
+{
+    typename object_lockable::Lock guard(object_lock);
+    return --uses;
+}
+
+template <template <class, class> class T, class M>
+std::int32_t servicew<T, M>::use_count() const
+{
+    typename object_lockable::Lock guard(object_lock);
+    return uses;
+}
+
+template class servicew<Loki::ObjectLevelLockable, platform::recursive_mutex>;
+
+}  // namespace srvc
