@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/library_interface.hpp"
 #include "platform/library_loader.hpp"
 #include "tests/filter/hosted_test.hpp"
 

@@ -2,6 +2,7 @@
 // plug-ins loaded by qel-filter.so, recording what reaches them.
 #include <gtest/gtest.h>
 
+#include "core/library_interface.hpp"
 #include "dyn/library_handle.hpp"
 #include "platform/library_loader.hpp"
 #include "tests/core_client/fake_core.hpp"
