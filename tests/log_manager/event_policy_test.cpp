@@ -66,16 +66,16 @@ TEST(EventPolicy, CallsTheHandlerAfterEachPeriodItReadsAfresh)
 
 TEST(EventPolicy, DestroyedWhileItSleepsItEndsAtOnceWithoutACall)
 {
-    const long threads_before = log_test::threads_in_process();
     int calls = 0;
+    long threads_with_timer = 0;
     {
         event_policy timer;
         timer.period = boost::posix_time::hours(24);
         timer.start([&] { ++calls; });
-        EXPECT_EQ(threads_before + 1, log_test::threads_in_process());
+        threads_with_timer = log_test::threads_in_process();
     }
     EXPECT_EQ(0, calls);
-    EXPECT_EQ(threads_before, log_test::threads_in_process());
+    EXPECT_TRUE(log_test::threads_come_to(threads_with_timer - 1));
 }
 
 TEST(EventPolicy, DestroyedWhileTheHandlerRunsItWaitsForItAndCallsNoMore)

@@ -255,7 +255,7 @@ TEST_F(LogManager, AChildProcessInheritsNoLogFile)
 
 TEST_F(LogManager, DestroyingItClosesHeldStreamsAndEndsItsTimerAtOnce)
 {
-    const long threads_before = threads_in_process() - 1;  // the manager's timer thread is running
+    const long threads_with_timer = threads_in_process();
     const std::string file = place.file_of("Held");
     auto* stream = logger->GetLogStream("Held");
     ASSERT_NE(nullptr, stream);
@@ -265,7 +265,7 @@ TEST_F(LogManager, DestroyingItClosesHeldStreamsAndEndsItsTimerAtOnce)
     // The timer sleeps until midnight; an uninterruptible sleep would hold this up for hours.
     logger.unload();
     EXPECT_EQ(0, descriptors_on(file));
-    EXPECT_EQ(threads_before, threads_in_process());
+    EXPECT_TRUE(threads_come_to(threads_with_timer - 1));
     EXPECT_FALSE(platform::is_library_loaded(QEL_ROOT_DIR "/bin/qel-logger.so"));
 }
 
@@ -286,7 +286,7 @@ TEST(LogManagerThroughTheCore, TheRegistryLoadsItAsClassFourAndReleasesItAtShutD
 {
     logger_root place;
     fs::create_directory_symlink(QEL_ROOT_DIR "/bin", place.root / "bin");
-    const long threads_before = threads_in_process();
+    long threads_with_timer = 0;
     const std::string file = place.file_of("ServiceManager");
     {
         host_core core(place.root.string());
@@ -298,10 +298,10 @@ TEST(LogManagerThroughTheCore, TheRegistryLoadsItAsClassFourAndReleasesItAtShutD
         ASSERT_NE(nullptr, stream);
         EXPECT_EQ(5, stream->Write("line\n", 5));
         EXPECT_EQ("line\r\n", read_file(file));
-        EXPECT_EQ(threads_before + 1, threads_in_process());
+        threads_with_timer = threads_in_process();
     }
     EXPECT_EQ(0, descriptors_on(file));
-    EXPECT_EQ(threads_before, threads_in_process());
+    EXPECT_TRUE(threads_come_to(threads_with_timer - 1));
 }
 
 TEST(LogManagerMidnight, LinesBeforeAndAfterARealLocalMidnightLandInTheTwoDatedFiles)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace log_test {
 
@@ -52,6 +54,19 @@ inline long threads_in_process()
     std::error_code error;
     const fs::directory_iterator tasks("/proc/self/task", error);
     return error ? -1 : static_cast<long>(std::distance(tasks, fs::directory_iterator()));
+}
+
+// Whether the process comes down to this many threads: a joined thread may still be
+// listed for a moment while it exits. Gives up after half a minute.
+inline bool threads_come_to(long expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (threads_in_process() != expected) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // Everything written to a standard stream while it lives; the library shares the

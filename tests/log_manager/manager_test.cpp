@@ -1,5 +1,5 @@
-// The log manager template with the real streams, timer and locks, on files whose names
-// change at every switch the test makes.
+// The log manager template with the real streams and locks, on files whose names change
+// at every switch the test makes in place of the timer thread.
 #include <memory>
 #include <set>
 #include <thread>

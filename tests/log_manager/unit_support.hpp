@@ -6,9 +6,10 @@
 
 #include <time.h>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
 #include "modules/logger/src/detail/console_stream.hpp"
 #include "modules/logger/src/detail/creator.hpp"
-#include "modules/logger/src/detail/event_policy.hpp"
 #include "modules/logger/src/detail/lock_policies.hpp"
 #include "modules/logger/src/detail/stream.hpp"
 #include "modules/logger/src/log_manager.hpp"
@@ -35,10 +36,23 @@ struct generation_naming {
     static std::string log_path(const std::string& name) { return file_of(name, generation()); }
 };
 
+// A timer without a thread of its own: the test calls update itself, as the timer thread
+// would, and so stands in for that thread.
+struct manual_timer {
+    template <class F>
+    bool start(const F&)
+    {
+        return true;
+    }
+    void stop() {}
+
+    boost::posix_time::time_duration period;
+};
+
 using file_stream = logger::detail::stream_imp<thread_policy>;
 using stream_creator = logger::detail::creator<file_stream, logger::detail::console_stream<thread_policy_class_level>>;
-// The log manager with the real streams, timer and locks, on generation-named files.
-using unit_manager = logger::LogManager<stream_creator, generation_naming, logger::detail::event_policy, thread_policy>;
+// The log manager with the real streams and locks, on generation-named files.
+using unit_manager = logger::LogManager<stream_creator, generation_naming, manual_timer, thread_policy>;
 
 // The process's time zone set for a scope, as a test moves its local date.
 class zone_scope {
