@@ -239,6 +239,14 @@ TEST_F(LogManager, AFailingFileAnswersMinusOneFromItsFirstFailure)
     EXPECT_EQ(0, stream->Release());
 }
 
+TEST_F(LogManager, AFifoInPlaceOfTheLogFileIsRefusedWithoutWaitingForAReader)
+{
+    ASSERT_EQ(0, test_support::run_command({"mkfifo", place.file_of("Fifo")}).exit_code);
+    captured errors(std::cerr);
+    EXPECT_EQ(nullptr, logger->GetLogStream("Fifo"));
+    expect_one_report(errors.str(), "Stream or callback invalid");
+}
+
 TEST_F(LogManager, AChildProcessInheritsNoLogFile)
 {
     const std::string file = place.file_of("Inherited");
