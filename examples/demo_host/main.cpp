@@ -11,6 +11,7 @@
 #include "examples/demo_host/core_host.hpp"
 #include "examples/demo_host/filter_demo.hpp"
 #include "examples/demo_host/log_demo.hpp"
+#include "examples/demo_host/service_demo.hpp"
 #include "examples/demo_host/storage_listing.hpp"
 #include "filter/manager.hpp"
 #include "logger/log_manager.hpp"
@@ -77,6 +78,8 @@ int run(const std::string& root)
     // Each manager at work, in the order of its class identifier.
     if (auto* filters = static_cast<filter::IFilterManager*>(managers[filter_class]))
         demo::show_filters(*filters, std::cout);
+    if (auto* services = static_cast<srvc::IServiceManager*>(managers[service_class]))
+        demo::show_services(*services, host.path(6), std::cout);
     if (auto* storage = static_cast<storage::IManager*>(managers[storage_class])) {
         if (!storage->Initialize(root.c_str()))
             throw demo::host_error("the storage manager did not take the root " + root);

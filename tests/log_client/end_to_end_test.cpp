@@ -2,7 +2,7 @@
 // makes the core load the log manager, and the line lands in the dated file.
 #include <gtest/gtest.h>
 
-#include "tests/log_client/log_root.hpp"
+#include "tests/log_client/log_lines.hpp"
 #include "tests/log_client/log_writer_fixture.hpp"
 
 using namespace log_test;
@@ -17,13 +17,13 @@ TEST(LogClientEndToEnd, TheFirstLineLoadsTheLogManagerAndLandsInTheDatedFile)
     ASSERT_FALSE(library.write({"first ", "line"}).raised);
     EXPECT_TRUE(root.is_file_loaded("bin/qel-logger.so"));
     ASSERT_FALSE(library.write("second line").raised);
-    EXPECT_EQ((strings{"first line", "second line"}), root.log_texts());
+    EXPECT_EQ((strings{"first line", "second line"}), log_texts(root));
 
     // The log client gives its stream back at unload; the log manager goes with the core.
     library.unload();
     host.shut_down();
     EXPECT_FALSE(root.is_file_loaded("bin/qel-logger.so"));
-    EXPECT_EQ((strings{"first line", "second line"}), root.log_texts());
+    EXPECT_EQ((strings{"first line", "second line"}), log_texts(root));
 }
 
 TEST(LogClientEndToEnd, WithoutTheLogManagerTheLineIsLostAndTheNextLineTriesAgain)
@@ -40,5 +40,5 @@ TEST(LogClientEndToEnd, WithoutTheLogManagerTheLineIsLostAndTheNextLineTriesAgai
 
     root.install_library("qel-logger");
     EXPECT_FALSE(library.write("kept").raised);
-    EXPECT_EQ(strings{"kept"}, root.log_texts());
+    EXPECT_EQ(strings{"kept"}, log_texts(root));
 }

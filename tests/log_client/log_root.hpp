@@ -1,16 +1,10 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/icore.hpp"
 #include "core/library_interface.hpp"
@@ -46,37 +40,6 @@ public:
 
     std::string str() const { return dir.str(); }
     std::string operator/(const std::string& relative) const { return dir / relative; }
-
-    // The texts of the lines in the files of the stream "ServiceManager", the earlier date
-    // first, each line checked for its header and its CR+LF end.
-    strings log_texts() const
-    {
-        strings files;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "logs")) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(std::regex_match(name, std::regex("ServiceManager-[0-9]{8}"))) << name;
-            files.push_back(entry.path().string());
-        }
-        std::sort(files.begin(), files.end());
-        static const std::regex line_form("[0-9]{4}-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-[0-9]{2} "
-                                          "[0-9]{2}:[0-9]{2}:[0-9]{2} \\[ServiceManager\\] ([^\r\n]*)");
-        strings texts;
-        for (const auto& file : files) {
-            std::ifstream in(file, std::ios::binary);
-            const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::size_t at = 0;
-            for (std::size_t end; (end = content.find("\r\n", at)) != std::string::npos; at = end + 2) {
-                const std::string line = content.substr(at, end - at);
-                std::smatch match;
-                if (std::regex_match(line, match, line_form))
-                    texts.push_back(match[2]);
-                else
-                    ADD_FAILURE() << "not a whole log line: '" << line << "'";
-            }
-            EXPECT_EQ(content.size(), at) << "text after the last line end in " << file;
-        }
-        return texts;
-    }
 
 private:
     test_support::temp_dir dir;

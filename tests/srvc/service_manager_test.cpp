@@ -51,14 +51,14 @@ TEST(ServiceManager, EachFailedLoadGivesNullItsLinesAndLeavesNothingLoaded)
         std::filesystem::create_directories(s.root / "bin/services/sub");
 
         EXPECT_EQ(nullptr, s.services->LoadService(c.service.c_str()));
-        EXPECT_EQ(loading_failure(s.root, c.service, c.wrapper_line), s.root.log_texts());
+        EXPECT_EQ(loading_failure(s.root, c.service, c.wrapper_line), log_texts(s.root));
         EXPECT_EQ(c.events, s.watched.events());
         EXPECT_FALSE(s.root.is_loaded(c.service));
         EXPECT_FALSE(s.root.is_file_loaded("bin/recorder.so"));
         // No entry was left behind.
         EXPECT_EQ(nullptr, s.services->GetService(c.service.c_str()));
         EXPECT_TRUE(listed_names(s.services.services).empty());
-        EXPECT_EQ(2u - !c.wrapper_line, s.root.log_texts().size());
+        EXPECT_EQ(2u - !c.wrapper_line, log_texts(s.root).size());
     }
 }
 
@@ -74,7 +74,7 @@ TEST(ServiceManager, NamesThatStayInsideTheServicesDirectoryLoad)
         service->Release();
         EXPECT_TRUE(s.services->UnloadService(name, true));
     }
-    EXPECT_TRUE(s.root.log_texts().empty());
+    EXPECT_TRUE(log_texts(s.root).empty());
 }
 
 TEST(ServiceManager, PassesCallsToTheServiceAndCountsUsesOnTheWrapper)
@@ -102,7 +102,7 @@ TEST(ServiceManager, PassesCallsToTheServiceAndCountsUsesOnTheWrapper)
     EXPECT_EQ((strings{"recorder Initialize core", "recorder Query 2 3", "recorder Control 4 5",
                        "recorder Initialize null", "recorder Query 1 0"}),
               s.watched.events());
-    EXPECT_TRUE(s.root.log_texts().empty());
+    EXPECT_TRUE(log_texts(s.root).empty());
 }
 
 TEST(ServiceManager, UnloadsOnlyAtOneUseAndSendsControlOnlyWithFlagFalse)
@@ -117,14 +117,14 @@ TEST(ServiceManager, UnloadsOnlyAtOneUseAndSendsControlOnlyWithFlagFalse)
         // A second load gives nothing and writes nothing; a get adds a use.
         EXPECT_EQ(nullptr, s.services->LoadService("rec"));
         EXPECT_EQ(service, s.services->GetService("rec"));
-        EXPECT_TRUE(s.root.log_texts().empty());
+        EXPECT_TRUE(log_texts(s.root).empty());
 
         EXPECT_FALSE(s.services->UnloadService("rec", flag));
         EXPECT_EQ(2, service->Release());
         EXPECT_FALSE(s.services->UnloadService("rec", flag));
         EXPECT_EQ(1, service->Release());
         EXPECT_EQ((strings{"Can't unload rec: service is using", "Can't unload rec: service is using"}),
-                  s.root.log_texts());
+                  log_texts(s.root));
         EXPECT_TRUE(s.root.is_loaded("rec"));
 
         EXPECT_TRUE(s.services->UnloadService("rec", flag));
@@ -140,7 +140,7 @@ TEST(ServiceManager, UnloadsOnlyAtOneUseAndSendsControlOnlyWithFlagFalse)
         // Loaded again, afresh: a new object.
         ASSERT_NE(nullptr, s.services->LoadService("rec"));
         EXPECT_EQ("recorder Initialize core", s.watched.events().back());
-        EXPECT_EQ(2u, s.root.log_texts().size());
+        EXPECT_EQ(2u, log_texts(s.root).size());
     }
 }
 
@@ -153,7 +153,7 @@ TEST(ServiceManager, AControlThatRaisesKeepsTheServiceAndWritesItsLine)
     ASSERT_NE(nullptr, service);
     service->Release();
     EXPECT_FALSE(s.services->UnloadService("ctl", false));
-    EXPECT_EQ((strings{"Exception on unload ctl at " + unload_signature}), s.root.log_texts());
+    EXPECT_EQ((strings{"Exception on unload ctl at " + unload_signature}), log_texts(s.root));
     EXPECT_EQ(service, s.services->GetService("ctl"));
     EXPECT_TRUE(s.root.is_loaded("ctl"));
 
@@ -163,7 +163,7 @@ TEST(ServiceManager, AControlThatRaisesKeepsTheServiceAndWritesItsLine)
     EXPECT_EQ((strings{"control_throws Initialize core", "control_throws Control 1 0", "control_throws ~service",
                        "control_throws unloaded"}),
               s.watched.events());
-    EXPECT_EQ(1u, s.root.log_texts().size());
+    EXPECT_EQ(1u, log_texts(s.root).size());
 }
 
 TEST(ServiceManager, NullArgumentsAndUnknownNamesFailWithoutALine)
@@ -243,7 +243,7 @@ TEST(ServiceManager, DestructionUnloadsEveryServiceGreatestNameFirstWithoutCalli
     for (const auto& name : names)
         EXPECT_FALSE(s.root.is_loaded(name)) << name;
     EXPECT_FALSE(s.root.is_file_loaded("bin/qel-srvc.so"));
-    EXPECT_TRUE(s.root.log_texts().empty());
+    EXPECT_TRUE(log_texts(s.root).empty());
 }
 
 TEST(ServiceManager, APlugInMayCallBackFromInitializeOnTheSameThread)
@@ -275,7 +275,7 @@ TEST(ServiceManager, APlugInMayCallBackFromInitializeOnTheSameThread)
         EXPECT_EQ(script.loaded, s.services->GetService(c.loads));
         EXPECT_EQ(c.outer_result ? (strings{"caller", "helper"}) : (strings{"caller"}),
                   listed_names(s.services.services));
-        EXPECT_TRUE(s.root.log_texts().empty());
+        EXPECT_TRUE(log_texts(s.root).empty());
 
         // Back to the registry's own use: the nested load's reference and the get's go.
         EXPECT_EQ(2, script.loaded->Release());
@@ -293,12 +293,18 @@ TEST(ServiceManager, APlugInMayCallBackFromInitializeOnTheSameThread)
 TEST(ServiceManager, WithoutTheLogManagerLinesAreLostAndTheNextLineTriesAgain)
 {
     service_root root(false);
+    root.install("recorder", "rec");
     host services(root);
     EXPECT_EQ(nullptr, services->LoadService("absent"));
+    ASSERT_NE(nullptr, services->LoadService("rec"));
+    EXPECT_FALSE(services->UnloadService("rec", true));  // in use, and its line lost
     EXPECT_TRUE(std::filesystem::is_empty(root / "logs"));
 
     root.install_library("qel-logger");
     EXPECT_EQ(nullptr, services->LoadService("absent"));
-    EXPECT_EQ(loading_failure(root, "absent", true), root.log_texts());
+    EXPECT_FALSE(services->UnloadService("rec", true));
+    strings expected = loading_failure(root, "absent", true);
+    expected.push_back("Can't unload rec: service is using");
+    EXPECT_EQ(expected, log_texts(root));
     EXPECT_TRUE(root.is_file_loaded("bin/qel-logger.so"));
 }

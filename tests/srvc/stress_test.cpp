@@ -67,7 +67,7 @@ TEST(StressServiceManager, EightThreadsLoadGetReleaseListAndUnload)
     // Whole lines only (log_texts checks each), two for each failed load, and otherwise
     // only the lines of unloads that met a service in use.
     int wrapper_lines = 0, load_lines = 0;
-    for (const auto& text : root.log_texts()) {
+    for (const auto& text : log_texts(root)) {
         if (text == "Error loading or initializing module " + root.service_path("absent") ||
             text == "Error loading or initializing module " + root.service_path("bad"))
             ++wrapper_lines;
