@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -45,25 +46,44 @@ bool log_file::write(const char* bytes, std::size_t count)
     char local[8192];
     char* stored = local;
     std::size_t room = sizeof local;
-    const std::size_t needed = count + static_cast<std::size_t>(std::count(bytes, bytes + count, '\n'));
     std::unique_ptr<char[]> large;
-    if (needed > room) {
-        large.reset(new (std::nothrow) char[needed]);
+    if (count > room / 2) {  // may not fit once its line feeds are doubled
+        const std::size_t needed = count + static_cast<std::size_t>(std::count(bytes, bytes + count, '\n'));
+        if (needed > room)
+            large.reset(new (std::nothrow) char[needed]);
         if (large) {
             stored = large.get();
             room = needed;
         }
     }
+    // Without the memory for the whole text, it goes out in pieces of the local buffer.
     std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (used + 2 > room) {
-            if (!write_stored(stored, used))
+    auto make_room = [&](std::size_t wanted) {
+        if (room - used >= wanted)
+            return true;
+        const bool written = write_stored(stored, used);
+        used = 0;
+        return written;
+    };
+    const char* const end = bytes + count;
+    for (const char* next = bytes; next < end;) {
+        const auto* line_feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
+        const char* const text_end = line_feed ? line_feed : end;
+        while (next < text_end) {
+            if (!make_room(1))
                 return false;
-            used = 0;
+            const std::size_t piece = std::min(static_cast<std::size_t>(text_end - next), room - used);
+            std::memcpy(stored + used, next, piece);
+            used += piece;
+            next += piece;
         }
-        if (bytes[i] == '\n')
+        if (line_feed) {
+            if (!make_room(2))
+                return false;
             stored[used++] = '\r';
-        stored[used++] = bytes[i];
+            stored[used++] = '\n';
+            next = line_feed + 1;
+        }
     }
     return used == 0 || write_stored(stored, used);
 }

@@ -104,6 +104,7 @@ TEST_F(LogManager, OneStreamPerNameWithOneReferencePerRequest)
 
 TEST_F(LogManager, WritesAppendWithEachLineFeedStoredAsCarriageReturnAndLineFeed)
 {
+    const std::string long_text(20000, 'y');
     std::string many_lines, many_stored;
     for (int i = 0; i < 10000; ++i) {
         many_lines += "x\n";
@@ -124,8 +125,12 @@ TEST_F(LogManager, WritesAppendWithEachLineFeedStoredAsCarriageReturnAndLineFeed
         {"empty lines", "a\n\nb", nullptr, 4, 4, "a\r\n\r\nb"},
         {"a carriage return is kept", "\r\n", nullptr, 2, 2, "\r\r\n"},
         {"a zero byte is kept", std::string("a\0b", 3), nullptr, 3, 3, std::string("a\0b", 3)},
-        {"longer than one system call takes", many_lines, nullptr, static_cast<std::int32_t>(many_lines.size()),
+        {"many lines", many_lines, nullptr, static_cast<std::int32_t>(many_lines.size()),
          static_cast<std::int32_t>(many_lines.size()), many_stored},
+        {"a long text without line feeds", long_text, nullptr, static_cast<std::int32_t>(long_text.size()),
+         static_cast<std::int32_t>(long_text.size()), long_text},
+        {"a long text with one line feed", long_text.substr(0, 5000) + "\n", nullptr, 5001, 5001,
+         long_text.substr(0, 5000) + "\r\n"},
         {"a negative count", "abc", nullptr, -1, -1, ""},
         {"no buffer", "", "", 3, -1, ""},
     };
