@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/loki_threading.hpp"
+#include "logger/detail/thread_policy.hpp"
 
-// The log manager's lock policies: Loki's lockables over the platform's recursive mutex
-// (a critical section).
+// The log manager's lock policies, Loki's lockables over the platform's recursive mutex.
 
 // Object level, one lock per object: the manager lock and each file stream's lock.
-struct thread_policy : Loki::ObjectLevelLockable<thread_policy, platform::recursive_mutex> {};
+struct thread_policy : logger::detail::thread_model_policy<Loki::ObjectLevelLockable> {};
 
 // Class level, one lock per library: the console lock, shared by every console stream
 // of every log manager in the library.
-struct thread_policy_class_level : Loki::ClassLevelLockable<thread_policy_class_level, platform::recursive_mutex> {};
+struct thread_policy_class_level : logger::detail::thread_model_policy<Loki::ClassLevelLockable> {};
