@@ -7,7 +7,7 @@
 #include "core/manager.hpp"
 #include "core/module_core.hpp"
 #include "core/path_key.hpp"
-#include "modules/filter/src/filter_name.hpp"
+#include "tool/climbs_out.hpp"
 
 namespace filter {
 
@@ -22,7 +22,7 @@ template <template <class, class> class T, class M>
 bool filterw<T, M>::load_module(const char* name)
 {
     // Outside text must not reach a library beyond the filters directory.
-    if (climbs_out_of_directory(name))
+    if (tool::climbs_out(name))
         return false;
     const std::string path = core::get_path(core::path_key::filters_path) + "/" + name;
     if (!library.Open(path.c_str(), true))

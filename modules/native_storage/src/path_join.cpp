@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tool/climbs_out.hpp"
+
 namespace storage {
 
 namespace {
@@ -59,22 +61,7 @@ bool same_path(const std::string& a, const std::string& b)
 
 bool climbs_above_root(const char* text)
 {
-    long depth = 0;
-    for (const char* component = without_prefix(text);;) {
-        const char* end = component;
-        while (*end != '\0' && !is_separator(*end))
-            ++end;
-        const std::size_t length = static_cast<std::size_t>(end - component);
-        if (length == 2 && component[0] == '.' && component[1] == '.') {
-            if (--depth < 0)
-                return true;
-        } else if (length > 0 && !(length == 1 && component[0] == '.')) {
-            ++depth;
-        }
-        if (*end == '\0')
-            return false;
-        component = end + 1;
-    }
+    return tool::climbs_out(without_prefix(text), is_separator);
 }
 
 }  // namespace storage

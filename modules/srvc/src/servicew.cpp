@@ -7,7 +7,7 @@
 #include "core/module_core.hpp"
 #include "core/path_key.hpp"
 #include "modules/srvc/src/error_lines.hpp"
-#include "modules/srvc/src/service_name.hpp"
+#include "tool/climbs_out.hpp"
 
 namespace srvc {
 
@@ -23,7 +23,7 @@ bool servicew<T, M>::load_module(const char* name)
 {
     const std::string path = core::get_path(core::path_key::services_path) + "/" + name;
     // A name that climbs out of the services directory is a plug-in that cannot be opened.
-    if (!climbs_out_of_directory(name) && library.Open(path.c_str(), true)) {
+    if (!tool::climbs_out(name) && library.Open(path.c_str(), true)) {
         service = static_cast<IService*>(library.ObjectOf("QelService"));
         // Read now: a core client made by get_path above may have loaded a core of its own.
         if (service && service->Initialize(core::module_core))

@@ -8,39 +8,14 @@
 #include "core/manager.hpp"
 #include "core/path_key.hpp"
 #include "modules/logger/src/detail/local_clock.hpp"
+#include "tool/climbs_out.hpp"
 
 namespace logger::detail {
-
-namespace {
-
-// Whether a path taken below a directory would leave it: at some point its ".."
-// components outnumber the names before them. "." and empty components are nothing.
-bool leads_out(const std::string& relative)
-{
-    long depth = 0;
-    std::string::size_type start = 0;
-    while (start <= relative.size()) {
-        std::string::size_type end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        const std::string component = relative.substr(start, end - start);
-        if (component == "..") {
-            if (--depth < 0)
-                return true;
-        } else if (!component.empty() && component != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::string pathname_policy::log_path(const std::string& name)
 {
     const std::string file = name + "-" + date_text(local_now());
-    if (leads_out(file))
+    if (tool::climbs_out(file))
         BOOST_THROW_EXCEPTION(std::runtime_error("Stream name leads out of the logs directory"));
     return core::get_path(core::path_key::logs_path) + "/" + file;
 }
