@@ -1,7 +1,6 @@
 #include "platform/directory_search.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 
 namespace platform {
@@ -10,7 +9,7 @@ namespace {
 
 bool is_dot_or_dot_dot(const char* name)
 {
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 }  // namespace
@@ -20,7 +19,7 @@ directory_handle open_directory(const char* path)
     return ::opendir(path);
 }
 
-bool read_directory_entry(directory_handle search, directory_entry& out)
+bool read_directory_entry(directory_handle search, std::string& name, file_info& info)
 {
     DIR* directory = static_cast<DIR*>(search);
     if (!directory)
@@ -31,20 +30,20 @@ bool read_directory_entry(directory_handle search, directory_entry& out)
             return false;
         if (is_dot_or_dot_dot(entry->d_name))
             continue;
-        file_info info;
-        int error = read_file_info_at(::dirfd(directory), entry->d_name, true, info);
+        file_info read;
+        int error = read_file_info_at(::dirfd(directory), entry->d_name, true, read);
         if (error == ENOENT)
-            error = read_file_info_at(::dirfd(directory), entry->d_name, false, info);
+            error = read_file_info_at(::dirfd(directory), entry->d_name, false, read);
         if (error == ENOENT)
             continue;  // removed since the directory was read: no longer listed
         if (error != 0) {
             // Unreadable information (no search right on the directory): Windows still
             // lists the name from the directory itself.
-            info = file_info();
-            info.is_directory = entry->d_type == DT_DIR;
+            read = file_info();
+            read.is_directory = entry->d_type == DT_DIR;
         }
-        out.name.assign(entry->d_name);
-        out.info = info;
+        name.assign(entry->d_name);
+        info = read;
         return true;
     }
 }

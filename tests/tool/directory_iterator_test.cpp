@@ -168,6 +168,7 @@ TEST(DirectoryIterator, OneFileThenEndThenFailedOnIncrement)
     it.increment();
     EXPECT_TRUE(it == bfs::basic_directory_iterator_ex());
     EXPECT_EQ("only", it->info().name) << "the entry keeps its last value";
+    EXPECT_EQ(dir / "only", it->path().string());
 
     try {
         it.increment();
@@ -180,6 +181,25 @@ TEST(DirectoryIterator, OneFileThenEndThenFailedOnIncrement)
         ASSERT_NE(nullptr, boost::get_error_info<boost::throw_function>(error));
         EXPECT_NE(nullptr, std::strstr(*boost::get_error_info<boost::throw_function>(error), "increment"));
     }
+}
+
+TEST(DirectoryIterator, AnEntryKeepsItsPathWhenCopiedOutOrRefreshed)
+{
+    test_support::temp_dir dir;
+    fs_oracle::write_file(dir / "first", "1");
+    fs_oracle::write_file(dir / "second", "22");
+    bfs::directory_entry_ex copied;
+    {
+        bfs::basic_directory_iterator_ex it{bfs::path(dir.str())};
+        ASSERT_TRUE(it != bfs::basic_directory_iterator_ex());
+        it.increment();
+        copied = *it;
+        bfs::refresh_entry_info(*it);
+        EXPECT_EQ(dir / copied.info().name, it->path().string()) << "refreshed, it keeps the name it was listed with";
+        EXPECT_TRUE(it->info().name.empty());
+    }
+    EXPECT_EQ(dir / copied.info().name, copied.path().string()) << "the copy outlives its iterator";
+    EXPECT_EQ(2, copied.status());
 }
 
 TEST(DirectoryIterator, SizesBeyondFourGibibytesFillTheHighWord)

@@ -29,8 +29,25 @@ void assign_numbers(const platform::file_info& from, entry_info& out)
 
 }  // namespace
 
+directory_entry_ex& directory_entry_ex::operator=(const directory_entry_ex& other)
+{
+    m_path = other.path();
+    m_directory = nullptr;
+    m_status = other.m_status;
+    m_info = other.m_info;
+    return *this;
+}
+
+void directory_entry_ex::join_path() const
+{
+    m_path = *m_directory;
+    m_path /= m_info.name.c_str();
+    m_directory = nullptr;
+}
+
 void directory_entry_ex::replace_info(std::int32_t status, entry_info info)
 {
+    path();  // the path keeps the name it was listed with
     m_status = status;
     m_info = std::move(info);
 }
@@ -42,6 +59,7 @@ find_block* open_find(const std::string& directory)
         search->handle = platform::open_directory(directory.c_str());
         if (!search->handle || !platform::read_directory_entry(search->handle, search->record))
             return nullptr;
+        search->record_pending = true;
         return search.release();
     } catch (...) {
         return nullptr;
@@ -54,13 +72,21 @@ std::int32_t next_find_entry(find_block* search, entry_info& out)
         return -1;
     if (search->exhausted)
         return 1;
-    assign_numbers(search->record.info, out);
-    out.name.swap(search->record.name);
-    try {
-        search->exhausted = !platform::read_directory_entry(search->handle, search->record);
-    } catch (...) {
-        search->exhausted = true;  // any failure to move on ends the listing
+    if (search->record_pending) {
+        search->record_pending = false;
+        assign_numbers(search->record.info, out);
+        out.name.swap(search->record.name);
+        return 0;
     }
+    platform::file_info info;
+    try {
+        search->exhausted = !platform::read_directory_entry(search->handle, out.name, info);
+    } catch (...) {
+        search->exhausted = true;  // any failure to move on ends the listing; out is untouched
+    }
+    if (search->exhausted)
+        return 1;
+    assign_numbers(info, out);
     return 0;
 }
 
@@ -118,8 +144,7 @@ void basic_directory_iterator_ex::increment()
         return;
     }
     m_entry.m_status = info.type;
-    m_entry.m_path = m_directory;
-    m_entry.m_path /= info.name;
+    m_entry.m_directory = &m_directory;
 }
 
 }  // namespace filesystem

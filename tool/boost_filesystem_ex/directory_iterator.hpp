@@ -30,8 +30,18 @@ public:
         : m_path(path), m_status(status), m_info(info)
     {
     }
+    directory_entry_ex(const directory_entry_ex& other)
+        : m_path(other.path()), m_status(other.m_status), m_info(other.m_info)
+    {
+    }
+    directory_entry_ex& operator=(const directory_entry_ex& other);
 
-    const boost::filesystem::path& path() const { return m_path; }
+    const boost::filesystem::path& path() const
+    {
+        if (m_directory)
+            join_path();
+        return m_path;
+    }
     std::int32_t status() const { return m_status; }
     const entry_info& info() const { return m_info; }
 
@@ -40,12 +50,21 @@ public:
 private:
     friend class basic_directory_iterator_ex;  // fills its entry in place, reusing buffers
 
-    boost::filesystem::path m_path;
+    // An iterator's entry is joined from the directory and the name only when its path
+    // is read: a listing reads names and information, not paths.
+    void join_path() const;
+
+    mutable boost::filesystem::path m_path;
+    // Set while m_path is still to be joined: the directory of the iterator that holds
+    // this entry, and so outlives it.
+    mutable const boost::filesystem::path* m_directory = nullptr;
     std::int32_t m_status = 0;
     entry_info m_info;
 };
 
-// One platform directory search, kept one entry ahead of its iterator.
+// One platform directory search. Its first entry is read when it opens, to know that the
+// directory lists anything; every later one is read straight into the caller's record
+// when it is asked for, so a name is copied once.
 struct find_block {
     find_block() = default;
     find_block(const find_block&) = delete;
@@ -53,7 +72,8 @@ struct find_block {
     ~find_block() { platform::close_directory(handle); }
 
     platform::directory_handle handle = nullptr;
-    platform::directory_entry record;  // the next entry to hand out
+    platform::directory_entry record;  // the first entry, until it is handed out
+    bool record_pending = false;
     bool exhausted = false;
 };
 
