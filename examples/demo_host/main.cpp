@@ -1,6 +1,6 @@
 // The demo host: brings up qel-core on a root directory, prints the directory settings,
-// asks for each manager, lists the root through the storage manager when it is there, and
-// shuts down in the framework's order.
+// asks for each manager, puts every manager it got to work (the sample filter and service,
+// the root listing, a log line), and shuts down in the framework's order.
 //   demo_host [root directory]     (default: the runnable root the build lays out)
 #include <cstdint>
 #include <exception>
