@@ -157,16 +157,21 @@ int copy_with(Call call, span& left)
     return 0;
 }
 
+// Copies shorter than this go through a buffer on the stack.
+constexpr std::size_t small_span = 8 * 1024;
+
 int copy_by_read_write(int in, int out, span& left)
 {
-    // A small buffer for a small or unknown size: it comes from the heap, not from a map.
     const std::int64_t hint = left.wanted >= 0 ? left.wanted : left.expected;
-    const std::size_t buffer_size = hint < 16 * 1024 ? 16 * 1024 : 128 * 1024;
-    const std::unique_ptr<char[]> buffer(new char[buffer_size]);
+    const bool small = hint < static_cast<std::int64_t>(small_span);
+    char small_buffer[small_span];
+    const std::unique_ptr<char[]> large_buffer(small ? nullptr : new char[128 * 1024]);
+    char* const buffer = small ? small_buffer : large_buffer.get();
+    const std::size_t buffer_size = small ? small_span : 128 * 1024;
     return copy_with([&](std::size_t count) -> ssize_t {
-        const ssize_t got = ::read(in, buffer.get(), std::min(count, buffer_size));
+        const ssize_t got = ::read(in, buffer, std::min(count, buffer_size));
         for (ssize_t written = 0; written < got;) {
-            const ssize_t n = ::write(out, buffer.get() + written, static_cast<std::size_t>(got - written));
+            const ssize_t n = ::write(out, buffer + written, static_cast<std::size_t>(got - written));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -184,8 +189,9 @@ int copy_by_read_write(int in, int out, span& left)
 int copy_span(int in, int out, span& left)
 {
     // Files whose size the system does not know (procfs) report 0 and copy nothing in
-    // the kernel: only reading finds their bytes.
-    if (left.wanted < 0 && left.expected == 0)
+    // the kernel: only reading finds their bytes. A small file takes one read and one
+    // write, cheaper than the kernel's copy of a page or two.
+    if (left.wanted < 0 && left.expected < static_cast<std::int64_t>(small_span))
         return copy_by_read_write(in, out, left);
     int error = copy_with([&](std::size_t count) { return ::copy_file_range(in, nullptr, out, nullptr, count, 0); },
                           left);
@@ -401,10 +407,15 @@ int copy_file_no_replace(const char* from, const char* to)
 
 int copy_entry_no_replace(const char* from, const char* to)
 {
+    // Most entries are files: a link refuses to open that way (ELOOP), and only then is
+    // the entry's own status read.
+    const int error = copy_regular_file(from, to, O_NOFOLLOW);
+    if (error != ELOOP)
+        return error;
     struct stat status;
     if (::lstat(from, &status) != 0)
         return errno;
-    return S_ISLNK(status.st_mode) ? copy_link(from, to) : copy_regular_file(from, to, O_NOFOLLOW);
+    return S_ISLNK(status.st_mode) ? copy_link(from, to) : error;
 }
 
 int replace_entry_with_copy(const char* from, const char* to)

@@ -29,7 +29,10 @@ struct tree_steps {
 const tree_steps moving = {platform::rename_no_replace, rename_replace, "rename", false};
 const tree_steps copying = {platform::copy_entry_no_replace, replace_entry_with_copy, "copy_file", true};
 
-void run(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite);
+// nested: an entry found by a walk, whose target's directory this operation has made or
+// has found not to lie inside the source.
+void run(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite,
+         bool nested);
 
 // The directory a missing target would be created in.
 std::string parent_of(const std::string& path)
@@ -57,18 +60,32 @@ void refuse_link_onto_what_it_names(const std::string& source, const std::string
         raise_file_error("Source is a link to the destination", source, target, EINVAL);
 }
 
+bool is_dot_or_dot_dot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 void walk(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite)
 {
     namespace fs = boost::filesystem;
+    // Every entry's target is built in one buffer, the directory part kept: a level
+    // allocates it once.
+    std::string to = join_name(target, std::string());
+    const std::string::size_type directory_end = to.size();
     for (fs::directory_iterator entry(source), end; entry != end; ++entry) {
-        const std::string name = entry->path().filename().string();
-        if (name == "." || name == "..")
+        // The iterator joins the directory and the name with a slash, and a name holds none.
+        const std::string& from = entry->path().string();
+        const std::string::size_type name_start = from.rfind('/') + 1;
+        if (is_dot_or_dot_dot(from.c_str() + name_start))
             continue;
-        run(steps, entry->path().string(), join_name(target, name), overwrite);
+        to.resize(directory_end);
+        to.append(from, name_start, std::string::npos);
+        run(steps, from, to, overwrite, true);
     }
 }
 
-void run(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite)
+void run(const tree_steps& steps, const std::string& source, const std::string& target, bool overwrite,
+         bool nested)
 {
     if (same_path(source, target))
         return;
@@ -101,7 +118,8 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
     if (to.kind == file_kind::not_found) {
         if (!steps.copies || from.kind == file_kind::not_found)
             raise_file_error(steps.operation, source, target, free_name_error);
-        refuse_copy_into_itself(source, target, parent_of(target));
+        if (!nested)
+            refuse_copy_into_itself(source, target, parent_of(target));
         // Only a directory made here is walked into: one that appeared meanwhile may be
         // a link's.
         if (!create_directory(target))
@@ -125,12 +143,12 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
 
 void move_tree(const std::string& source, const std::string& target, bool overwrite)
 {
-    run(moving, source, target, overwrite);
+    run(moving, source, target, overwrite, false);
 }
 
 void copy_tree(const std::string& source, const std::string& target, bool overwrite)
 {
-    run(copying, source, target, overwrite);
+    run(copying, source, target, overwrite, false);
 }
 
 }  // namespace storage
