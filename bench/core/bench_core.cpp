@@ -1,14 +1,13 @@
 // GetInterface of a cached library beside its floor (the lock, the two map finds by text and
 // the virtual call it must make), and a first load beside raw dlopen of the same file.
-#include <dlfcn.h>
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/raw_loader.hpp"
 #include "core/library_interface.hpp"
 #include "platform/recursive_mutex.hpp"
 #include "tests/core_registry/registry_support.hpp"
@@ -94,23 +93,8 @@ BENCHMARK(FirstLoad)->Iterations(first_loads);
 // loader does.
 void FirstLoadRaw(benchmark::State& state)
 {
-    const std::string file = srvc_root().library_file("qel-srvc");
-    const std::string bare = file.substr(0, file.size() - std::strlen(".so"));
-    const bool two_tries = state.range(0) == 2;
-    for (auto _ : state) {
-        if (two_tries)
-            benchmark::DoNotOptimize(::dlopen(bare.c_str(), RTLD_NOW | RTLD_LOCAL));
-        void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            state.SkipWithError("the stand-in did not load");
-            break;
-        }
-        auto create = reinterpret_cast<dyn::factory_function>(::dlsym(library, "CreateServiceLibrary"));
-        dyn::DynamicClass* object = create();
-        benchmark::DoNotOptimize(object);
-        delete object;
-        ::dlclose(library);
-    }
+    bench_support::raw_load_cycle(state, srvc_root().library_file("qel-srvc"), "CreateServiceLibrary",
+                                  state.range(0) == 2, [](dyn::DynamicClass* object) { benchmark::DoNotOptimize(object); });
 }
 BENCHMARK(FirstLoadRaw)->Arg(1)->Arg(2)->Iterations(first_loads);
 

@@ -1,18 +1,14 @@
 // LoadFilter + UnloadFilter of the sample plug-in beside the raw loader doing the same
 // (dlopen, dlsym, CreateFilter, SetCore, GetInstance, delete, dlclose), and GetFilter +
 // Release beside their floor (a recursive lock, a map find, a count under a lock).
-#include <dlfcn.h>
 
-#include <cstring>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/lookup_floor.hpp"
+#include "bench/support/raw_loader.hpp"
 #include "core/library_interface.hpp"
-#include "platform/recursive_mutex.hpp"
 #include "tests/filter/filter_support.hpp"
 
 using namespace filter_test;
@@ -56,24 +52,12 @@ void LoadUnloadRaw(benchmark::State& state)
 {
     filter_host host(shared_root());  // for a real core to hand over
     core::ICore* core = host.core();
-    const std::string file = shared_root().filters() + "/uppercase.so";
-    const std::string bare = file.substr(0, file.size() - std::strlen(".so"));
-    const bool two_tries = state.range(0) == 2;
-    for (auto _ : state) {
-        if (two_tries)
-            benchmark::DoNotOptimize(::dlopen(bare.c_str(), RTLD_NOW | RTLD_LOCAL));
-        void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            state.SkipWithError("the sample filter did not load");
-            break;
-        }
-        auto create = reinterpret_cast<dyn::factory_function>(::dlsym(library, "CreateFilter"));
-        auto* object = static_cast<core::ILibrary*>(create());
-        if (object->SetCore(core))
-            benchmark::DoNotOptimize(object->GetInstance());
-        delete object;
-        ::dlclose(library);
-    }
+    bench_support::raw_load_cycle(state, shared_root().filters() + "/uppercase.so", "CreateFilter", state.range(0) == 2,
+                                  [core](dyn::DynamicClass* made) {
+                                      auto* object = static_cast<core::ILibrary*>(made);
+                                      if (object->SetCore(core))
+                                          benchmark::DoNotOptimize(object->GetInstance());
+                                  });
 }
 BENCHMARK(LoadUnloadRaw)->Arg(1)->Arg(2);
 
@@ -92,30 +76,9 @@ void GetRelease(benchmark::State& state)
 }
 BENCHMARK(GetRelease);
 
-struct counted {
-    platform::recursive_mutex lock;
-    int count = 1;
-};
-
 void GetReleaseFloor(benchmark::State& state)
 {
-    platform::recursive_mutex registry_lock;
-    std::map<std::string, std::unique_ptr<counted>, std::less<>> registry;
-    for (const char* name : names)
-        registry.emplace(name, std::make_unique<counted>());
-    const char* name = "uppercase";
-    for (auto _ : state) {
-        registry_lock.Lock();
-        counted* found = registry.find(name)->second.get();
-        found->lock.Lock();
-        ++found->count;
-        found->lock.Unlock();
-        registry_lock.Unlock();
-        found->lock.Lock();
-        --found->count;
-        found->lock.Unlock();
-        benchmark::ClobberMemory();
-    }
+    bench_support::lookup_floor(state, {std::begin(names), std::end(names)}, "uppercase");
 }
 BENCHMARK(GetReleaseFloor);
 

@@ -7,18 +7,16 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/lookup_floor.hpp"
 #include "core/icore.hpp"
 #include "core/library_interface.hpp"
 #include "dyn/library_handle.hpp"
 #include "logger/log_manager.hpp"
-#include "platform/recursive_mutex.hpp"
 
 namespace {
 
@@ -100,30 +98,9 @@ void BM_StreamWrite(benchmark::State& state)
 }
 
 // What GetLogStream + Release of an open name cannot do without.
-struct floor_stream {
-    platform::recursive_mutex lock;
-    std::int32_t count = 1;
-};
-
 void BM_LookupFloor(benchmark::State& state)
 {
-    platform::recursive_mutex table_lock;
-    std::map<std::string, std::unique_ptr<floor_stream>> table;
-    for (const char* name : {"Alpha", "ServiceManager", "bench-open", "console-like", "zeta"})
-        table.emplace(name, std::make_unique<floor_stream>());
-    const char* name = "bench-open";
-    for (auto _ : state) {
-        table_lock.Lock();
-        floor_stream* stream = table.find(name)->second.get();
-        stream->lock.Lock();
-        ++stream->count;
-        stream->lock.Unlock();
-        table_lock.Unlock();
-        benchmark::DoNotOptimize(stream);
-        stream->lock.Lock();
-        --stream->count;
-        stream->lock.Unlock();
-    }
+    bench_support::lookup_floor(state, {"Alpha", "ServiceManager", "bench-open", "console-like", "zeta"}, "bench-open");
 }
 
 void BM_GetLogStreamRelease(benchmark::State& state)

@@ -1,15 +1,13 @@
 // LoadService + Release + UnloadService of a small plug-in beside raw dlopen, dlsym,
 // factory, Initialize, delete and dlclose of the same file; GetService + Release beside
 // its floor (the registry lock, the map find, the count under the wrapper's lock).
-#include <dlfcn.h>
 
-#include <cstring>
-#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "platform/recursive_mutex.hpp"
+#include "bench/support/lookup_floor.hpp"
+#include "bench/support/raw_loader.hpp"
 #include "tests/srvc/srvc_root.hpp"
 
 using namespace srvc_test;
@@ -53,24 +51,11 @@ BENCHMARK(LoadCycle)->Iterations(load_cycles);
 // without the suffix, as the wrapper does for a name given without it.
 void LoadCycleRaw(benchmark::State& state)
 {
-    const std::string bare = setup().root.service_path("bench");
-    const std::string file = bare + ".so";
     core::ICore* core = setup().services.core;
-    const bool two_tries = state.range(0) == 2;
-    for (auto _ : state) {
-        if (two_tries)
-            benchmark::DoNotOptimize(::dlopen(bare.c_str(), RTLD_NOW | RTLD_LOCAL));
-        void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            state.SkipWithError("the plug-in did not load");
-            break;
-        }
-        auto create = reinterpret_cast<dyn::factory_function>(::dlsym(library, "CreateQelService"));
-        auto* service = static_cast<srvc::IService*>(create());
-        benchmark::DoNotOptimize(service->Initialize(core));
-        delete service;
-        ::dlclose(library);
-    }
+    bench_support::raw_load_cycle(state, setup().root.service_path("bench") + ".so", "CreateQelService",
+                                  state.range(0) == 2, [core](dyn::DynamicClass* made) {
+                                      benchmark::DoNotOptimize(static_cast<srvc::IService*>(made)->Initialize(core));
+                                  });
 }
 BENCHMARK(LoadCycleRaw)->Arg(1)->Arg(2)->Iterations(load_cycles);
 
@@ -93,20 +78,7 @@ BENCHMARK(GetRelease);
 
 void GetReleaseFloor(benchmark::State& state)
 {
-    platform::recursive_mutex registry_lock, count_lock;
-    std::map<std::string, int> registry{{"a", 1}, {"bench", 1}, {"z", 1}};
-    const char* const name = "bench";
-    for (auto _ : state) {
-        registry_lock.Lock();
-        int& count = registry.find(name)->second;
-        count_lock.Lock();
-        ++count;
-        count_lock.Unlock();
-        registry_lock.Unlock();
-        count_lock.Lock();
-        benchmark::DoNotOptimize(--count);
-        count_lock.Unlock();
-    }
+    bench_support::lookup_floor(state, {"a", "bench", "z"}, "bench");
 }
 BENCHMARK(GetReleaseFloor);
 
