@@ -1,9 +1,8 @@
 #include "modules/filter/src/filter_manager.hpp"
 
 #include <iterator>
-#include <memory>
 
-#include "core/name_cursor.hpp"
+#include "core/listing.hpp"
 
 namespace filter {
 
@@ -79,31 +78,19 @@ void* filter_manager<T, M>::ListFirst(core::list_record* record)
         return nullptr;
     registry_lock lock;
     try {
-        if (registry.empty())
-            return nullptr;
-        auto cursor = std::make_unique<core::name_cursor>(registry);
-        Loki::Field<0>(*record) = cursor->current().c_str();
-        return cursor.release();
+        return core::open_listing(registry, *record);
     } catch (...) {
         return nullptr;
     }
 }
 
-// The cursor shares nothing with the registry, so stepping it takes no lock.
 template <template <class, class> class T, class M>
 bool filter_manager<T, M>::ListNext(void* cursor, core::list_record* record)
 {
     if (!cursor || !record)
         return false;
     try {
-        auto& names = *static_cast<core::name_cursor*>(cursor);
-        if (names.at_end())
-            return false;
-        ++names;
-        if (names.at_end())
-            return false;
-        Loki::Field<0>(*record) = names.current().c_str();
-        return true;
+        return core::step_listing(*static_cast<core::name_cursor*>(cursor), *record);
     } catch (...) {
         return false;
     }

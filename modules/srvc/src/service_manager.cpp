@@ -1,9 +1,8 @@
 #include "modules/srvc/src/service_manager.hpp"
 
 #include <iterator>
-#include <memory>
 
-#include "core/name_cursor.hpp"
+#include "core/listing.hpp"
 #include "modules/srvc/src/error_lines.hpp"
 
 namespace srvc {
@@ -86,11 +85,7 @@ void* service_manager<T, M>::ListFirst(core::list_record* record)
         return nullptr;
     registry_lock guard;
     try {
-        if (registry.empty())
-            return nullptr;
-        std::unique_ptr<core::name_cursor> cursor(new core::name_cursor(registry));
-        Loki::Field<0>(*record) = cursor->current().c_str();
-        return cursor.release();
+        return core::open_listing(registry, *record);
     } catch (...) {
         error_lines::write_or_drop("Exception at ", error_lines::list_first_signature);
         return nullptr;
@@ -103,11 +98,7 @@ bool service_manager<T, M>::ListNext(void* cursor, core::list_record* record)
     if (!cursor || !record)
         return false;
     try {
-        auto& names = *static_cast<core::name_cursor*>(cursor);
-        if (names.at_end() || (++names).at_end())
-            return false;
-        Loki::Field<0>(*record) = names.current().c_str();
-        return true;
+        return core::step_listing(*static_cast<core::name_cursor*>(cursor), *record);
     } catch (...) {
         error_lines::write_or_drop("Exception at ", error_lines::list_next_signature);
         return false;
