@@ -4,23 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/examples/demo_support.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-using strings = std::vector<std::string>;
+using demo_test::strings;
 
 const std::string root = QEL_ROOT_DIR;
-
-// The lines of the filter block, in order.
-strings filter_lines(const strings& lines)
-{
-    strings block;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(block),
-                 [](const std::string& line) { return line.rfind("filter", 0) == 0; });
-    return block;
-}
 
 }  // namespace
 
@@ -55,14 +47,10 @@ TEST(DemoFilter, LoadsUsesListsAndUnloadsTheSampleFilter)
         ASSERT_EQ(0, result.exit_code) << result.err;
         EXPECT_EQ("", result.err);
         const strings lines = result.out_lines();
-        EXPECT_EQ(c.block, filter_lines(lines));
+        EXPECT_EQ(c.block, demo_test::lines_starting(lines, "filter"));
         // The block comes after the managers were asked for, before the shut-down.
-        if (!c.block.empty()) {
-            const auto first = std::find(lines.begin(), lines.end(), c.block.front());
-            const auto asked = std::find_if(lines.begin(), lines.end(),
-                                            [](const std::string& line) { return line.rfind("class 4 ", 0) == 0; });
-            EXPECT_LT(asked, first);
-        }
+        if (!c.block.empty())
+            demo_test::expect_block_in_place(lines, "filter");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ("shut down", lines.back());
     }

@@ -7,22 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/examples/demo_support.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-using strings = std::vector<std::string>;
+using demo_test::strings;
 
 const std::string root = QEL_ROOT_DIR;
-
-strings log_lines(const strings& lines)
-{
-    strings block;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(block),
-                 [](const std::string& line) { return line.rfind("log ", 0) == 0; });
-    return block;
-}
 
 std::string today()
 {
@@ -64,7 +57,7 @@ TEST(DemoLogger, WritesALineAndShowsItAsTheLogFileStoresIt)
         EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "class 4 (log manager): code 0, got the manager"));
         const strings expected{"log stream Demo: Write gives 25", "log file: " + file,
                                "log line stored: \"Hello from the demo host\\r\\n\""};
-        EXPECT_EQ(expected, log_lines(lines));
+        EXPECT_EQ(expected, demo_test::lines_starting(lines, "log "));
         EXPECT_EQ("shut down", lines.back());
     }
     EXPECT_EQ("Hello from the demo host\r\nHello from the demo host\r\n", read_file(file));
@@ -76,7 +69,7 @@ TEST(DemoLogger, WithoutALogsDirectoryTheStreamIsMissingAndReported)
     lay_out(dir, false);
     const auto result = test_support::run_command({QEL_DEMO_HOST, dir.str()});
     ASSERT_EQ(0, result.exit_code) << result.err;
-    EXPECT_EQ(strings{"log stream Demo: GetLogStream gives null"}, log_lines(result.out_lines()));
+    EXPECT_EQ(strings{"log stream Demo: GetLogStream gives null"}, demo_test::lines_starting(result.out_lines(), "log "));
     EXPECT_EQ(0u, result.err.find("[ at ")) << result.err;
     EXPECT_NE(std::string::npos, result.err.find("Stream or callback invalid")) << result.err;
 }

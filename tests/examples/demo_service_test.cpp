@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/examples/demo_support.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-using strings = std::vector<std::string>;
+using demo_test::strings;
 
 const std::string root = QEL_ROOT_DIR;
 const std::string load_signature =
@@ -98,13 +99,7 @@ TEST(DemoService, LoadsCallsListsAndUnloadsTheSampleServiceAndShowsTheLogLines)
         const strings lines = result.out_lines();
         EXPECT_EQ(c.block, service_lines(lines));
         // The block comes after the managers were asked for, before the shut-down.
-        if (!c.block.empty()) {
-            const auto first = std::find_if(lines.begin(), lines.end(),
-                                            [](const std::string& line) { return line.rfind("service", 0) == 0; });
-            const auto asked = std::find_if(lines.begin(), lines.end(),
-                                            [](const std::string& line) { return line.rfind("class 4", 0) == 0; });
-            EXPECT_LT(asked, first);
-            EXPECT_EQ("shut down", lines.back());
-        }
+        if (!c.block.empty())
+            demo_test::expect_block_in_place(lines, "service");
     }
 }
