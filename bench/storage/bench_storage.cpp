@@ -1,14 +1,23 @@
 // The storage manager, loaded from qel-storage.so, side by side with the system doing the
-// same work: a listing against readdir + fstatat (and + statx), a tree copy against
-// cp -r, and a tree move that merges into existing directories against a loop of rename
-// calls (and against the same renames made and followed by removals as a merge does).
+// same work: a listing against readdir + statx (and + fstatat), a tree copy against
+// cp -r on a tree of 2,000 files of 50 KiB and on one of 20,000 files of 4 KiB, and a tree
+// move that merges into existing directories against the same readdir, renameat2 and
+// rmdir calls made directly (and against the renames alone).
+//
+// Every tree step is timed by itself (manual time), each iteration from the same state.
+// cp runs as a process without a shell; the time of the same cp on an empty directory,
+// taken in the same iteration, is subtracted, so it pays for its copy and not for its
+// start. bench/storage/ratios runs the whole benchmark three times and prints the ratios.
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -21,51 +30,77 @@
 #include "dyn/library_handle.hpp"
 #include "storage/manager.hpp"
 
+extern char** environ;
+
 namespace {
 
 namespace sfs = std::filesystem;
 
 constexpr int listed_files = 10000;
-constexpr int tree_directories = 20;
-constexpr int files_per_directory = 100;                      // 2,000 files
-constexpr std::size_t tree_file_size = 100 * 1024 * 1024 / 2000;  // 100 MiB in all
 
-// The benchmark's root: a directory of 10,000 files and a tree of 2,000 files, made
-// once and removed at exit.
+// A tree of directories, each holding the same number of files of one size.
+struct tree_shape {
+    const char* name;
+    int directories;
+    int files_per_directory;
+    std::size_t file_size;
+
+    int files() const { return directories * files_per_directory; }
+    std::int64_t bytes() const { return static_cast<std::int64_t>(files()) * static_cast<std::int64_t>(file_size); }
+};
+
+const tree_shape large_files = {"large", 20, 100, 100 * 1024 * 1024 / 2000};  // 2,000 files, 100 MiB
+const tree_shape small_files = {"small", 200, 100, 4096};                        // 20,000 files of 4 KiB
+// The merge moves the large tree's files by name; their size does not matter.
+const tree_shape& merged = large_files;
+
+std::string directory_name(int d)
+{
+    return "dir-" + std::to_string(d);
+}
+
+std::string file_name(int f)
+{
+    return "file-" + std::to_string(f);
+}
+
+// The benchmark's root, made once and removed at exit: "listing" with 10,000 files, a
+// tree per shape at "<shape>/tree", "merge" with the large tree's directories, and
+// "empty" for cp's empty run.
 class bench_root {
 public:
     bench_root() : path_(sfs::temp_directory_path() / ("qel-bench-storage-" + std::to_string(::getpid())))
     {
         sfs::create_directories(path_ / "listing");
+        sfs::create_directories(path_ / "empty");
         for (int i = 0; i < listed_files; ++i)
-            std::ofstream(path_ / "listing" / ("file-" + std::to_string(i))) << i;
-        std::string content(tree_file_size, '\0');
-        for (std::size_t i = 0; i < content.size(); ++i)
-            content[i] = static_cast<char>(i * 2654435761u >> 13);
-        for (int d = 0; d < tree_directories; ++d) {
-            sfs::create_directories(path_ / "tree" / directory_name(d));
+            std::ofstream(path_ / "listing" / file_name(i)) << i;
+        for (const tree_shape* shape : {&large_files, &small_files})
+            make_tree(*shape);
+        for (int d = 0; d < merged.directories; ++d)
             sfs::create_directories(path_ / "merge" / directory_name(d));
-            for (int f = 0; f < files_per_directory; ++f) {
-                const std::string relative = directory_name(d) + "/" + file_name(f);
-                std::ofstream(path_ / "tree" / relative, std::ios::binary) << content;
-                tree_files_.push_back(relative);
-            }
-        }
         ::sync();  // no write-back of the new files under the first benchmark
     }
     ~bench_root() { sfs::remove_all(path_); }
 
-    static std::string directory_name(int d) { return "dir-" + std::to_string(d); }
-    static std::string file_name(int f) { return "file-" + std::to_string(f); }
-
     std::string at(const std::string& relative) const { return (path_ / relative).string(); }
     const sfs::path& path() const { return path_; }
-    // Every file of the tree, relative to the tree's top.
-    const std::vector<std::string>& tree_files() const { return tree_files_; }
 
 private:
+    void make_tree(const tree_shape& shape)
+    {
+        std::string content(shape.file_size, '\0');
+        for (std::size_t i = 0; i < content.size(); ++i)
+            content[i] = static_cast<char>(i * 2654435761u >> 13);
+        for (int d = 0; d < shape.directories; ++d) {
+            const sfs::path directory = path_ / shape.name / "tree" / directory_name(d);
+            sfs::create_directories(directory);
+            for (int f = 0; f < shape.files_per_directory; ++f)
+                std::ofstream(directory / file_name(f), std::ios::binary) << content;
+        }
+    }
+
     sfs::path path_;
-    std::vector<std::string> tree_files_;
 };
 
 const bench_root& data()
@@ -94,6 +129,11 @@ private:
     storage::IManager* manager = nullptr;
 };
 
+bool is_dot_or_dot_dot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 void Listing_FindFirstFindNext(benchmark::State& state)
 {
     loaded_manager manager;
@@ -114,11 +154,6 @@ void Listing_FindFirstFindNext(benchmark::State& state)
     }
     benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * listed_files);
-}
-
-bool is_dot_or_dot_dot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // readdir with one status call per entry; size_of answers the entry's size, or -1.
@@ -164,112 +199,176 @@ void Listing_ReaddirStatx(benchmark::State& state)
     });
 }
 
-// Times one step per iteration and puts the state back, untimed, after each.
-template <class Step, class Restore>
-void timed_steps(benchmark::State& state, Step step, Restore restore)
+using bench_clock = std::chrono::steady_clock;
+
+// Seconds that a step took, or -1 when it failed.
+template <class Step>
+double seconds_of(Step step)
 {
-    restore();
-    for (auto _ : state) {
-        if (!step())
-            state.SkipWithError("the step failed");
-        state.PauseTiming();
-        restore();
-        state.ResumeTiming();
-    }
+    const bench_clock::time_point start = bench_clock::now();
+    const bool ok = step();
+    const std::chrono::duration<double> taken = bench_clock::now() - start;
+    return ok ? taken.count() : -1;
 }
 
-constexpr std::int64_t tree_bytes = 2000 * static_cast<std::int64_t>(tree_file_size);
+// Puts the state back, untimed, before each iteration and times only the step, which
+// answers its own seconds (-1 when it failed).
+template <class TimedStep, class Restore>
+void timed_steps(benchmark::State& state, TimedStep step, Restore restore)
+{
+    for (auto _ : state) {
+        restore();
+        const double seconds = step();
+        if (seconds < 0) {
+            state.SkipWithError("the step failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    restore();
+}
 
-void remove_copy()
+// Runs a program without a shell and waits for it; true when it exits with 0.
+bool run_program(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string copy_of(const tree_shape& shape)
+{
+    return std::string(shape.name) + "/copy";
+}
+
+void remove_copies(const tree_shape& shape)
 {
     std::error_code ignored;
-    sfs::remove_all(data().path() / "copy", ignored);
+    sfs::remove_all(data().path() / copy_of(shape), ignored);
+    sfs::remove_all(data().path() / "empty-copy", ignored);
 }
 
-void TreeCopy_Copy(benchmark::State& state)
+void TreeCopy_Copy(benchmark::State& state, const tree_shape& shape)
 {
     loaded_manager manager;
-    timed_steps(state, [&] { return manager->Copy("tree", "copy", false); }, remove_copy);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * tree_bytes);
+    const std::string source = std::string(shape.name) + "/tree";
+    const std::string target = copy_of(shape);
+    timed_steps(state, [&] { return seconds_of([&] { return manager->Copy(source.c_str(), target.c_str(), false); }); },
+                [&] { remove_copies(shape); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * shape.bytes());
 }
 
-void TreeCopy_CpR(benchmark::State& state)
+void TreeCopy_CpR(benchmark::State& state, const tree_shape& shape)
 {
-    const std::string command = "cp -r '" + data().at("tree") + "' '" + data().at("copy") + "'";
-    timed_steps(state, [&] { return std::system(command.c_str()) == 0; }, remove_copy);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * tree_bytes);
+    const std::string source = data().at(std::string(shape.name) + "/tree");
+    const std::string target = data().at(copy_of(shape));
+    const std::string empty = data().at("empty");
+    const std::string empty_target = data().at("empty-copy");
+    timed_steps(state, [&] {
+        const double start = seconds_of([&] { return run_program({"/bin/cp", "-r", empty, empty_target}); });
+        const double whole = seconds_of([&] { return run_program({"/bin/cp", "-r", source, target}); });
+        return start < 0 || whole < 0 ? -1 : whole - start;
+    }, [&] { remove_copies(shape); });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * shape.bytes());
 }
 
-bool rename_all(const std::string& from, const std::string& to)
-{
-    for (const std::string& file : data().tree_files())
-        if (::rename((from + "/" + file).c_str(), (to + "/" + file).c_str()) != 0)
-            return false;
-    return true;
-}
-
-// Puts the tree's files back where they came from, in directories made afresh, as the
+// Puts the merged files back where they came from, in directories made afresh, as the
 // merge leaves none of them: every side starts each iteration from the same state (new
 // directories are slower to rename out of than old ones).
 void restore_tree()
 {
+    const sfs::path tree = data().path() / merged.name / "tree";
+    const sfs::path merge = data().path() / "merge";
     std::error_code ignored;  // a directory that still holds the tree stays
-    for (int d = 0; d < tree_directories; ++d)
-        sfs::remove(data().path() / "tree" / bench_root::directory_name(d), ignored);
-    sfs::remove(data().path() / "tree", ignored);
-    for (int d = 0; d < tree_directories; ++d)
-        sfs::create_directories(data().path() / "tree" / bench_root::directory_name(d));
-    rename_all(data().at("merge"), data().at("tree"));
+    for (int d = 0; d < merged.directories; ++d)
+        sfs::remove(tree / directory_name(d), ignored);
+    sfs::remove(tree, ignored);
+    for (int d = 0; d < merged.directories; ++d)
+        sfs::create_directories(tree / directory_name(d));
+    for (int d = 0; d < merged.directories; ++d)
+        for (int f = 0; f < merged.files_per_directory; ++f) {
+            const std::string relative = directory_name(d) + "/" + file_name(f);
+            ::rename((merge / relative).c_str(), (tree / relative).c_str());
+        }
 }
+
+const std::string merged_tree = std::string(merged.name) + "/tree";
 
 void TreeMerge_Move(benchmark::State& state)
 {
     loaded_manager manager;
-    timed_steps(state, [&] { return manager->Move("tree", "merge", false); }, restore_tree);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2000);
+    timed_steps(state, [&] { return seconds_of([&] { return manager->Move(merged_tree.c_str(), "merge", false); }); },
+                restore_tree);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * merged.files());
 }
 
-void TreeMerge_RenameLoop(benchmark::State& state)
-{
-    const std::string tree = data().at("tree");
-    const std::string merge = data().at("merge");
-    timed_steps(state, [&] { return rename_all(tree, merge); }, restore_tree);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2000);
-}
-
-// The same renames as the merge makes them: each directory read while its entries are
-// renamed out of it, then removed at once, as a merge must remove each emptied source
-// directory (on ext4 the removal of a just-emptied directory is the expensive part).
+// The calls that the merge makes, made directly: each directory read while its entries
+// are renamed out of it (never over an existing name), then removed at once, as a merge
+// must remove each emptied source directory.
 void TreeMerge_ReaddirRenameRmdir(benchmark::State& state)
 {
-    const std::string tree = data().at("tree");
+    const std::string tree = data().at(merged_tree);
     const std::string merge = data().at("merge");
     timed_steps(state, [&] {
-        bool ok = true;
-        for (int d = 0; d < tree_directories; ++d) {
-            const std::string from = tree + "/" + bench_root::directory_name(d);
-            const std::string to = merge + "/" + bench_root::directory_name(d);
-            DIR* search = ::opendir(from.c_str());
-            while (const dirent* entry = ::readdir(search))
-                if (!is_dot_or_dot_dot(entry->d_name))
-                    ok = ok && ::rename((from + "/" + entry->d_name).c_str(), (to + "/" + entry->d_name).c_str()) == 0;
-            ::closedir(search);
-            ok = ok && ::rmdir(from.c_str()) == 0;
-        }
-        return ok && ::rmdir(tree.c_str()) == 0;
+        return seconds_of([&] {
+            bool ok = ::renameat2(AT_FDCWD, tree.c_str(), AT_FDCWD, merge.c_str(), RENAME_NOREPLACE) != 0;
+            for (int d = 0; d < merged.directories; ++d) {
+                const std::string from = tree + "/" + directory_name(d);
+                const std::string to = merge + "/" + directory_name(d);
+                ok = ok && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0;
+                DIR* search = ::opendir(from.c_str());
+                while (const dirent* entry = ::readdir(search))
+                    if (!is_dot_or_dot_dot(entry->d_name))
+                        ok = ok && ::renameat2(AT_FDCWD, (from + "/" + entry->d_name).c_str(), AT_FDCWD,
+                                               (to + "/" + entry->d_name).c_str(), RENAME_NOREPLACE) == 0;
+                ::closedir(search);
+                ok = ok && ::rmdir(from.c_str()) == 0;
+            }
+            return ok && ::rmdir(tree.c_str()) == 0;
+        });
     }, restore_tree);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2000);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * merged.files());
+}
+
+// The renames alone, by known names: the floor below any merge.
+void TreeMerge_RenameLoop(benchmark::State& state)
+{
+    const std::string tree = data().at(merged_tree);
+    const std::string merge = data().at("merge");
+    timed_steps(state, [&] {
+        return seconds_of([&] {
+            bool ok = true;
+            for (int d = 0; d < merged.directories; ++d)
+                for (int f = 0; f < merged.files_per_directory; ++f) {
+                    const std::string relative = "/" + directory_name(d) + "/" + file_name(f);
+                    ok = ok && ::rename((tree + relative).c_str(), (merge + relative).c_str()) == 0;
+                }
+            return ok;
+        });
+    }, restore_tree);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * merged.files());
 }
 
 }  // namespace
 
 BENCHMARK(Listing_FindFirstFindNext)->Unit(benchmark::kMillisecond);
-BENCHMARK(Listing_ReaddirFstatat)->Unit(benchmark::kMillisecond);
 BENCHMARK(Listing_ReaddirStatx)->Unit(benchmark::kMillisecond);
-BENCHMARK(TreeCopy_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TreeCopy_CpR)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TreeMerge_Move)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TreeMerge_RenameLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TreeMerge_ReaddirRenameRmdir)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Listing_ReaddirFstatat)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TreeCopy_Copy, large, large_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(TreeCopy_CpR, large, large_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(TreeCopy_Copy, small, small_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(TreeCopy_CpR, small, small_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(TreeMerge_Move)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(TreeMerge_ReaddirRenameRmdir)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(TreeMerge_RenameLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 BENCHMARK_MAIN();
