@@ -1,5 +1,7 @@
-// A sparse file copied through the storage manager keeps its holes: every way of copying
-// gives the same bytes on no more blocks than the source holds.
+// The bytes of a copy through the storage manager: files of every size around the ways
+// of copying, files whose size the system does not know, and sparse files, which keep
+// their holes (every way of copying gives the same bytes on no more blocks than the
+// source holds).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +91,35 @@ TEST_F(SparseCopy, EveryCopyKeepsTheHolesAndTheBytes)
         EXPECT_LE(allocated_bytes(at(row.copy)), source_blocks) << row.name;
         EXPECT_TRUE(same_bytes(at("tree/sparse"), at(row.copy))) << row.name;
     }
+}
+
+using CopyData = StorageTest;
+
+TEST_F(CopyData, EverySizeCopiesEveryByte)
+{
+    // Around the small-file buffer and past a kernel copy's pipe.
+    const std::size_t sizes[] = {0, 1, 4095, 4096, 8191, 8192, 8193, 65536, 65537, 1000000};
+    ASSERT_TRUE(initialize());
+    for (const std::size_t size : sizes) {
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>(i * 2654435761u >> 11);
+        write_file(at("source"), content);
+        sfs::remove(at("copy"));
+        EXPECT_TRUE(manager().CopyFile("source", "copy")) << size;
+        EXPECT_EQ(content, read_file(at("copy"))) << size;
+    }
+}
+
+TEST_F(CopyData, AFileOfUnknownSizeCopiesItsBytes)
+{
+    // procfs reports a size of 0 for a file that reads as text.
+    const std::string expected = read_file("/proc/self/cmdline");
+    ASSERT_FALSE(expected.empty());
+    loaded_storage whole_system;
+    ASSERT_TRUE(whole_system.manager->Initialize("/"));
+    EXPECT_TRUE(whole_system.manager->CopyFile("proc/self/cmdline", at("copy").c_str() + 1));
+    EXPECT_EQ(expected, read_file(at("copy")));
 }
 
 }  // namespace
