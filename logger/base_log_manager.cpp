@@ -19,7 +19,8 @@ void base_log_manager<H, T>::write_line(int level, const std::string& text)
         typename T::Lock guard(*this);
         dropped = (level_mask & level) != 0;
     }
-    if (dropped || !get_stream())
+    storage::IBasicStream<char>* target = dropped ? nullptr : get_stream();
+    if (!target)
         return;
 
     std::string line = H::header(name);
@@ -27,7 +28,8 @@ void base_log_manager<H, T>::write_line(int level, const std::string& text)
     line += '\n';
     if (hook && hook(line))
         return;
-    write_to_stream(line);
+    // The stream just taken: a second get_stream would pass the creation lock once more.
+    target->Write(line.data(), static_cast<std::int32_t>(line.size()));
 }
 
 template <class H, class T>
