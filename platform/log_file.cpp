@@ -7,6 +7,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -30,11 +31,14 @@ bool log_file::open(const char* path)
     if (fd < 0)
         return false;
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    struct stat opened;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || ::fstat(fd, &opened) != 0) {
         ::close(fd);
         return false;
     }
     descriptor = fd;
+    device = opened.st_dev;
+    inode = opened.st_ino;
     failed_ = false;
     return true;
 }
@@ -86,6 +90,14 @@ bool log_file::write(const char* bytes, std::size_t count)
         }
     }
     return used == 0 || write_stored(stored, used);
+}
+
+bool log_file::still_at(const char* path) const
+{
+    struct stat named;
+    if (::stat(path, &named) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    return named.st_dev == device && named.st_ino == inode;
 }
 
 bool log_file::write_stored(const char* bytes, std::size_t count)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -9,8 +10,8 @@ namespace platform {
 // it: a missing file is created, an existing one never truncated, every write lands at
 // its end, and each line feed is stored as carriage return + line feed. The descriptor is
 // not inherited by child processes, as Windows handles are not. Once the open or a write
-// has failed, the file stays failed. Writes may run on several threads at once: each is
-// stored by one append, so lines do not interleave; open must not run during them.
+// has failed, the file stays failed. Writes may run on several threads at once: a write
+// stored by one append does not interleave with another; open must not run during them.
 class log_file {
 public:
     log_file() = default;
@@ -24,15 +25,23 @@ public:
     // True before a successful open, and after a failed open or write.
     bool failed() const { return failed_; }
 
-    // Stores the bytes, line feeds translated, in one system call (in pieces only when
-    // memory for the translated text cannot be had). False, and failed from then on, when
-    // not every byte could be stored; a failed file writes nothing.
+    // Stores the bytes, line feeds translated, in one system call; in pieces, between
+    // which other writers' bytes can land, only when memory for the translated text
+    // cannot be had or the system stores less than all of it at once. False, and failed
+    // from then on, when not every byte could be stored; a failed file writes nothing.
     bool write(const char* bytes, std::size_t count);
+
+    // Whether the path still names the open file. On Windows an open log file cannot be
+    // deleted; here anyone may remove or replace it. False when the path names no file or
+    // another one; true when the path cannot be looked at for another reason.
+    bool still_at(const char* path) const;
 
 private:
     bool write_stored(const char* bytes, std::size_t count);
 
     int descriptor = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::atomic<bool> failed_{true};
 };
 

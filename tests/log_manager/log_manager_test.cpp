@@ -1,11 +1,15 @@
 // The log manager through the real qel-logger.so, on a temporary root.
+#include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/log_manager/loaded_logger.hpp"
 #include "tests/log_manager/report_texts.hpp"
 #include "tests/support/run_command.hpp"
@@ -78,6 +82,13 @@ TEST_F(LogManager, ConsoleIsOneSharedUncountedStreamOnStandardOutput)
     EXPECT_EQ(std::set<std::string>{"Console-" + today()}, logs_entries());
     EXPECT_EQ("x\r\n", read_file(place.file_of("Console")));
     EXPECT_EQ(0, file->Release());
+}
+
+TEST(LogManagerConsole, WritesIntoAPipeWithoutAReaderNeitherEndNorSignalTheProcess)
+{
+    const auto child = test_support::run_command({QEL_CONSOLE_PIPE_CHILD});
+    EXPECT_EQ(0, child.exit_code) << child.err;  // ended by SIGPIPE: 141 from the shell
+    EXPECT_EQ("", child.err);
 }
 
 TEST_F(LogManager, OneStreamPerNameWithOneReferencePerRequest)
@@ -242,6 +253,54 @@ TEST_F(LogManager, AFailingFileAnswersMinusOneFromItsFirstFailure)
     EXPECT_EQ(-1, stream->Write("", 0));
     EXPECT_EQ(-1, stream->Write("also lost\n", 10));
     EXPECT_EQ(0, stream->Release());
+}
+
+TEST_F(LogManager, AStreamMovesToTheFileAtItsPathOnceItsOwnIsRemovedOrReplaced)
+{
+    struct case_ {
+        const char* name;
+        void (*change)(const std::string& file);  // done to the open file
+        std::int32_t result;                      // of each Write after the check
+        const char* stored;                       // the file at the path then; null: none
+    };
+    const case_ cases[] = {
+        {"Removed", [](const std::string& file) { fs::remove(file); }, 8, "after 1\r\nafter 2\r\n"},
+        {"Replaced",
+         [](const std::string& file) {
+             write_file(file + ".new", "replacing\n");
+             fs::rename(file + ".new", file);
+         },
+         8, "replacing\nafter 1\r\nafter 2\r\n"},
+        {"Unopenable",
+         [](const std::string& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         -1, nullptr},
+    };
+    std::vector<storage::IBasicStream<char>*> streams;
+    for (const auto& c : cases) {
+        auto* stream = logger->GetLogStream(c.name);
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(7, stream->Write("before\n", 7));
+        c.change(place.file_of(c.name));
+        streams.push_back(stream);
+    }
+    // Past the stream's second between two looks at its path.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string file = place.file_of(c.name);
+        EXPECT_EQ(c.result, streams[i]->Write("after 1\n", 8));
+        EXPECT_EQ(c.result, streams[i]->Write("after 2\n", 8));
+        if (c.stored) {
+            EXPECT_EQ(c.stored, read_file(file));
+            EXPECT_EQ(1, descriptors_on(file));
+        }
+        EXPECT_EQ(0, descriptors_on_removed(file));
+        EXPECT_EQ(0, streams[i]->Release());
+    }
 }
 
 TEST_F(LogManager, AFifoInPlaceOfTheLogFileIsRefusedWithoutWaitingForAReader)

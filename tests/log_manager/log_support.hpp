@@ -48,6 +48,20 @@ inline int descriptors_on(const std::string& path)
     return found;
 }
 
+// How many of this process's descriptors are open on a file that was at this path and
+// has been removed: the system names it by its old path and " (deleted)".
+inline int descriptors_on_removed(const std::string& path)
+{
+    std::error_code error;
+    const fs::path file(path);
+    const std::string removed = (fs::canonical(file.parent_path(), error) / file.filename()).string() + " (deleted)";
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error))
+        if (fs::read_symlink(entry.path(), error).string() == removed)
+            ++found;
+    return found;
+}
+
 // The threads of this process.
 inline long threads_in_process()
 {

@@ -4,6 +4,8 @@
 // asked for and released around every line, so it is purged and made again.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -51,17 +53,69 @@ std::vector<std::string> stored_lines(const std::string& name, int generations, 
     return lines;
 }
 
+// The writer and number of a stored line; false when it names none.
+bool numbered(const std::string& line, int& w, long& n)
+{
+    std::istringstream fields(line);
+    std::string writer_word, line_word;
+    w = -1;
+    n = -1;
+    fields >> writer_word >> w >> line_word >> n;
+    return w >= 0 && w < writers && n >= 0;
+}
+
+// Every stored line of a stream whole and in its writer's order; with `gaps`, lines may
+// be missing (gone with a removed file). `next` ends one past each writer's last line.
+::testing::AssertionResult whole_and_in_order(const std::string& name, int generations, bool gaps,
+                                              std::vector<long>& next)
+{
+    std::string fault;
+    const auto lines = stored_lines(name, generations, fault);
+    if (!fault.empty())
+        return ::testing::AssertionFailure() << fault;
+    next.assign(writers, 0);
+    for (const auto& line : lines) {
+        int w;
+        long n;
+        if (!numbered(line, w, n))
+            return ::testing::AssertionFailure() << "not a numbered line: " << line;
+        if (gaps ? n < next[w] : n != next[w])
+            return ::testing::AssertionFailure() << "writer " << w << " line " << n << " out of order, lost or twice";
+        if (line != line_of(w, n))
+            return ::testing::AssertionFailure() << "a line not whole: " << line;
+        next[w] = n + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Generation-named files in a directory, from the first generation on.
+struct generations_in {
+    explicit generations_in(const std::string& directory)
+    {
+        generation_naming::directory() = directory;
+        generation_naming::generation() = 1;
+    }
+};
+
+// A manager on generation-named files in a fresh directory, with the stream "held" taken.
+class StressLogManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        held = manager.GetLogStream("held");
+        ASSERT_NE(nullptr, held);
+    }
+
+    test_support::temp_dir dir;
+    generations_in naming{dir.str()};
+    unit_manager manager;
+    storage::IBasicStream<char>* held = nullptr;
+};
+
 }  // namespace
 
-TEST(StressLogManager, EveryLineOnceWholeAndInOrderAcrossAThousandSwitches)
+TEST_F(StressLogManager, EveryLineOnceWholeAndInOrderAcrossAThousandSwitches)
 {
-    test_support::temp_dir dir;
-    generation_naming::directory() = dir.str();
-    generation_naming::generation() = 1;
-    unit_manager manager;
-    auto* held = manager.GetLogStream("held");
-    ASSERT_NE(nullptr, held);
-
     std::atomic<bool> go{false};
     std::atomic<int> switches{0}, failures{0};
     std::atomic<long> lines_written{0};
@@ -109,21 +163,63 @@ TEST(StressLogManager, EveryLineOnceWholeAndInOrderAcrossAThousandSwitches)
 
     for (const char* name : stream_names) {
         SCOPED_TRACE(name);
-        std::string fault;
-        const auto lines = stored_lines(name, generation_naming::generation(), fault);
-        EXPECT_EQ("", fault);
-        std::vector<long> next(writers, 0);
-        for (const auto& line : lines) {
-            std::istringstream fields(line);
-            std::string writer_word, line_word;
-            int w = -1;
-            long n = -1;
-            fields >> writer_word >> w >> line_word >> n;
-            ASSERT_TRUE(w >= 0 && w < writers && n >= 0) << line;
-            ASSERT_EQ(next[w], n) << "writer " << w << " out of order or lost";
-            ASSERT_EQ(line_of(w, n), line) << "a line not whole";
-            ++next[w];
-        }
+        std::vector<long> next;
+        ASSERT_TRUE(whole_and_in_order(name, generation_naming::generation(), false, next));
         EXPECT_EQ(written, next);
     }
+}
+
+// Eight threads write into one held stream while another moves it to a new file every
+// 100 ms and removes each new file at once, for two and a half seconds: the stream's
+// looks at its path, once a second, race with the switches. Lines written into a removed
+// file are gone with it; every other line is whole, stored once and in its writer's
+// order, the looks bring removed files back, and the stream ends on the newest file.
+TEST_F(StressLogManager, WritersGoOnWholeWhileTheirFilesAreRemovedAndSwitched)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    std::vector<long> written(writers);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            long n = 0;
+            for (; !stop; ++n) {
+                const std::string line = line_of(w, n);
+                if (held->Write(line.data(), static_cast<std::int32_t>(line.size())) != static_cast<std::int32_t>(line.size()))
+                    ++failures;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));  // megabytes, not gigabytes
+            }
+            written[w] = n;
+        });
+    }
+    threads.emplace_back([&] {
+        for (int step = 0; step < 25; ++step) {
+            ++generation_naming::generation();
+            manager.update();
+            fs::remove(generation_naming::log_path("held"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        stop = true;
+    });
+    for (auto& thread : threads)
+        thread.join();
+    const int last = ++generation_naming::generation();
+    manager.update();
+    std::string last_lines;
+    for (int w = 0; w < writers; ++w) {
+        const std::string line = line_of(w, written[w]);
+        EXPECT_EQ(100, held->Write(line.data(), 100));
+        last_lines += line.substr(0, 99) + "\r\n";
+    }
+    EXPECT_EQ(last_lines, read_file(generation_naming::file_of("held", last)));
+    held->Release();
+    EXPECT_EQ(0, failures.load());
+
+    int brought_back = 0;
+    for (int generation = 2; generation < last; ++generation)
+        brought_back += fs::exists(generation_naming::file_of("held", generation));
+    EXPECT_LE(1, brought_back);
+
+    std::vector<long> next;
+    EXPECT_TRUE(whole_and_in_order("held", last, true, next));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iostream>
 
+#include "platform/pipe_signal.hpp"
 #include "storage/stream.hpp"
 
 namespace logger::detail {
@@ -14,17 +15,20 @@ class console_stream : public storage::IBasicStream<char>, public ThreadPolicyCl
 public:
     std::int32_t Read(char*, std::int32_t) override { return 0; }
 
-    // The count, whatever the state of the standard output; no flush.
+    // The count, whatever the state of the standard output; no flush. A standard output
+    // whose reader has gone neither ends nor signals the process.
     std::int32_t Write(const char* buffer, std::int32_t count) override
     {
         if (count < 0 || (count > 0 && !buffer))
             return -1;
         typename ThreadPolicyClassLevel::Lock guard;
-        try {
-            std::cout.write(buffer, count);
-        } catch (...) {
-            // a standard output set to raise on failure reports nothing here either
-        }
+        platform::without_pipe_signal([&] {
+            try {
+                std::cout.write(buffer, count);
+            } catch (...) {
+                // a standard output set to raise on failure reports nothing here either
+            }
+        });
         return count;
     }
 

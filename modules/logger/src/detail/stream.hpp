@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/throw_exception.hpp>
 
+#include "platform/coarse_clock.hpp"
 #include "platform/log_file.hpp"
 #include "storage/stream.hpp"
 #include "tool/refcount_policy.hpp"
@@ -33,11 +35,9 @@ public:
     // Raises "Stream or callback invalid" when the file cannot be opened for appending or
     // the callback is empty.
     template <class Callback>
-    stream_imp(const std::string& path, const Callback& release) : context_(new context)
+    stream_imp(const std::string& path, const Callback& release)
+        : context_(open_context(path, release)), next_look(platform::coarse_milliseconds() + look_interval)
     {
-        context_->path = path;
-        context_->file.open(path.c_str());
-        context_->release = release;
         if (context_->file.failed() || context_->release.empty())
             BOOST_THROW_EXCEPTION(boost::enable_error_info(std::runtime_error("Stream or callback invalid")));
     }
@@ -72,14 +72,11 @@ public:
     {
         if (count < 0 || (count > 0 && !buffer))
             return -1;
+        follow_path_when_due();
         // The stream lock is held only to take the current context: the bytes then go to
         // its file by one append, while other threads write too, and the file stays open
         // until the last of them is done, even when the daily switch has moved on.
-        boost::shared_ptr<context> current;
-        {
-            typename ThreadPolicy::Lock guard(*this);
-            current = context_;
-        }
+        const boost::shared_ptr<context> current = current_context();
         if (current->file.failed())
             return -1;
         return current->file.write(buffer, static_cast<std::size_t>(count)) ? count : -1;
@@ -88,9 +85,8 @@ public:
     std::int64_t Seek(std::int64_t, std::int32_t, std::int32_t) override { return 0; }
     std::int64_t Tell(std::int32_t) override { return 0; }
 
-    // The path the current file was opened with. Changed only by exchange_context, which
-    // its caller serialises with this read.
-    const std::string& path() const { return context_->path; }
+    // The path the current file was opened with.
+    std::string path() { return current_context()->path; }
 
     // The count as it stands, read under the stream lock.
     std::int32_t references()
@@ -109,7 +105,49 @@ public:
     }
 
 private:
+    static constexpr std::int64_t look_interval = 1000;  // milliseconds
+
+    template <class Callback>
+    static boost::shared_ptr<context> open_context(const std::string& path, const Callback& release)
+    {
+        const boost::shared_ptr<context> fresh(new context);
+        fresh->path = path;
+        fresh->file.open(path.c_str());
+        fresh->release = release;
+        return fresh;
+    }
+
+    boost::shared_ptr<context> current_context()
+    {
+        typename ThreadPolicy::Lock guard(*this);
+        return context_;
+    }
+
+    // Anyone may remove or replace the open file here. Once a second one writer looks
+    // whether the file at the path is still the open one, and if not moves this stream
+    // to a new file there as the daily switch does; when that cannot be opened, the
+    // stream answers -1 until the next switch. The rest pay a clock read.
+    void follow_path_when_due() noexcept
+    {
+        const std::int64_t now = platform::coarse_milliseconds();
+        std::int64_t due = next_look.load(std::memory_order_relaxed);
+        if (now < due || !next_look.compare_exchange_strong(due, now + look_interval, std::memory_order_relaxed))
+            return;
+        try {
+            const boost::shared_ptr<context> current = current_context();
+            if (current->file.failed() || current->file.still_at(current->path.c_str()))
+                return;
+            const boost::shared_ptr<context> fresh = open_context(current->path, current->release);
+            typename ThreadPolicy::Lock guard(*this);
+            if (context_ == current)  // else the daily switch came first
+                context_ = fresh;
+        } catch (...) {
+            // without memory for a new context the old file stays; the next look tries again
+        }
+    }
+
     boost::shared_ptr<context> context_;
+    std::atomic<std::int64_t> next_look;
 };
 
 }  // namespace logger::detail
