@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// File and directory operations of the storage manager. Each returns 0 on success and
-// otherwise the system's error number, so the caller can raise with it.
+// File and directory operations of the storage manager; its copies are in file_copy.hpp.
+// Each returns 0 on success and otherwise the system's error number, so the caller can
+// raise with it.
 namespace platform {
 
 enum class file_kind { not_found, directory, regular, link, other };
@@ -37,27 +38,10 @@ int query_entry_status(const char* path, file_status& out);
 int rename_no_replace(const char* from, const char* to);
 
 // Moves a file or link over an existing file or link in one step, so the target is never
-// lost; across file systems through a copy under a temporary name, then the source is
-// removed. Links are moved, never followed. A read-only target is refused (EACCES), as
-// Windows refuses to replace it.
+// lost; across file systems through a copy under a temporary name, which takes the
+// target's place only once the source can go (move_file_by_copy). Links are moved, never
+// followed. A read-only target is refused (EACCES), as Windows refuses to replace it.
 int rename_replace(const char* from, const char* to);
-
-// Copies a regular file to a new name, as Windows' copy with fail-if-exists: the source
-// is checked before the target is touched, an existing target (a link included) is
-// refused, and a copy that fails midway leaves no target behind. Every copy of a file
-// shares the source's blocks where the file system can (a reflink) and else writes only
-// the data of a sparse source, so its holes stay holes.
-int copy_file_no_replace(const char* from, const char* to);
-
-// As copy_file_no_replace for a regular file, but a link as the source's last component
-// is not followed: a new link with the same text is made, as cp -r does.
-int copy_entry_no_replace(const char* from, const char* to);
-
-// Replaces an existing target (a link itself, never what it names) with a copy of a
-// regular file or a link, made as copy_entry_no_replace makes it under a temporary name
-// beside the target and renamed over it, so a failed copy keeps the target as it was. A
-// read-only target is refused (EACCES).
-int replace_entry_with_copy(const char* from, const char* to);
 
 // Removes a directory (which must be empty) or any other entry itself, links not
 // followed; nothing there is success. A regular file that nobody may write counts as

@@ -2,12 +2,22 @@
 
 #include <cerrno>
 
+#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+// The standard file buffer over a descriptor: the one way the standard library takes a
+// descriptor that was opened with flags of our own.
+class stream_file_buffer : public __gnu_cxx::stdio_filebuf<char> {
+public:
+    stream_file_buffer(int fd, std::ios_base::openmode mode) : stdio_filebuf(fd, mode) {}
+
+    void discard_unwritten() { setp(pbase(), epptr()); }
+};
 
 int open_flags(stream_access access)
 {
@@ -28,7 +38,11 @@ int open_flags(stream_access access)
     return O_RDONLY;
 }
 
-}  // namespace
+void close_stream_file(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
 
 int open_stream_file(const char* path, stream_access access, int& fd)
 {
@@ -45,10 +59,31 @@ int open_stream_file(const char* path, stream_access access, int& fd)
     return 0;
 }
 
-void close_stream_file(int fd)
+}  // namespace
+
+std::unique_ptr<std::streambuf> open_stream_buffer(const char* path, stream_access access,
+                                                   std::ios_base::openmode mode)
 {
-    if (fd >= 0)
-        ::close(fd);
+    int fd = -1;
+    if (open_stream_file(path, access, fd) != 0)
+        return nullptr;
+    std::unique_ptr<stream_file_buffer> buffer;
+    try {
+        buffer.reset(new stream_file_buffer(fd, mode));
+    } catch (...) {
+        close_stream_file(fd);
+        throw;
+    }
+    if (!buffer->is_open()) {
+        close_stream_file(fd);  // a buffer that never opened closes nothing
+        return nullptr;
+    }
+    return buffer;
+}
+
+void discard_unwritten(std::streambuf& buffer)
+{
+    static_cast<stream_file_buffer&>(buffer).discard_unwritten();
 }
 
 }  // namespace platform

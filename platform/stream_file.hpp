@@ -1,5 +1,9 @@
 #pragma once
 
+#include <ios>
+#include <memory>
+#include <streambuf>
+
 // The file under a storage stream, opened on a descriptor of its own so that it can be
 // close-on-exec: Windows handles are not inherited by child processes unless asked for,
 // while the standard file stream opens without that flag.
@@ -15,11 +19,14 @@ enum class stream_access {
     read_and_append,  // "a+": created or kept, read anywhere, written at the end
 };
 
-// Opens the file close-on-exec (a new file as 0666 under the umask). 0 and the
-// descriptor in fd, else the error number.
-int open_stream_file(const char* path, stream_access access, int& fd);
+// Opens the file close-on-exec (a new file as 0666 under the umask) under a standard file
+// buffer with the standard flags `mode`, which closes it with itself. Null when the file
+// cannot be opened so.
+std::unique_ptr<std::streambuf> open_stream_buffer(const char* path, stream_access access,
+                                                   std::ios_base::openmode mode);
 
-// Closes a descriptor that no stream took over.
-void close_stream_file(int fd);
+// Drops what a failed write left in a buffer from open_stream_buffer, so that a later
+// flush, seek or close never writes what the write reported as not written.
+void discard_unwritten(std::streambuf& buffer);
 
 }  // namespace platform

@@ -17,21 +17,7 @@ namespace {
 
 constexpr off_t sparse_size = 64 * 1024 * 1024;
 // Data at the start, in the middle and on a partial block; the last 24 MiB are a hole.
-const off_t data_offsets[] = {0, 1024 * 1024, 40 * 1024 * 1024 + 100};
-constexpr std::size_t data_size = 4096;
-
-void make_sparse(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    std::vector<char> data(data_size);
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>('a' + i % 26);
-    for (const off_t offset : data_offsets)
-        ASSERT_EQ(static_cast<ssize_t>(data.size()), ::pwrite(fd, data.data(), data.size(), offset));
-    ASSERT_EQ(0, ::ftruncate(fd, sparse_size));
-    ASSERT_EQ(0, ::close(fd));
-}
+const std::vector<off_t> data_offsets = {0, 1024 * 1024, 40 * 1024 * 1024 + 100};
 
 std::int64_t allocated_bytes(const std::string& path)
 {
@@ -76,7 +62,7 @@ TEST_F(SparseCopy, EveryCopyKeepsTheHolesAndTheBytes)
     };
     ASSERT_TRUE(initialize());
     sfs::create_directory(at("tree"));
-    make_sparse(at("tree/sparse"));
+    make_sparse(at("tree/sparse"), sparse_size, data_offsets);
     const std::int64_t source_blocks = allocated_bytes(at("tree/sparse"));
     if (source_blocks >= sparse_size / 2)
         GTEST_SKIP() << "this file system keeps no holes";

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/native_storage/storage_fixture.hpp"
 
 namespace storage_test {

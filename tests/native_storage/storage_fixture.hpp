@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +29,20 @@ namespace sfs = std::filesystem;
 inline void write_file(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
+}
+
+// A sparse file of `size` bytes: 4096 bytes of data at each offset, holes elsewhere.
+inline void make_sparse(const std::string& path, off_t size, const std::vector<off_t>& data_offsets)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<char> data(4096);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>('a' + i % 26);
+    for (const off_t offset : data_offsets)
+        ASSERT_EQ(static_cast<ssize_t>(data.size()), ::pwrite(fd, data.data(), data.size(), offset));
+    ASSERT_EQ(0, ::ftruncate(fd, size));
+    ASSERT_EQ(0, ::close(fd));
 }
 
 inline std::string read_file(const std::string& path)

@@ -63,4 +63,18 @@ std::error_code bind_directory(const char* source, const char* target)
     return {};
 }
 
+std::error_code mount_memory_file_system(const char* target)
+{
+    if (::mount("qel-test", target, "tmpfs", 0, nullptr) != 0)
+        return last_error();
+    return {};
+}
+
+std::error_code remount_read_only(const char* target)
+{
+    if (::mount(nullptr, target, nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return last_error();
+    return {};
+}
+
 }  // namespace test_support

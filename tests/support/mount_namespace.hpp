@@ -14,4 +14,11 @@ std::error_code enter_private_mount_namespace();
 // Shows the directory `source` at `target` in this process's mount table. Empty on success.
 std::error_code bind_directory(const char* source, const char* target);
 
+// Mounts an empty file system in memory (tmpfs) on the directory `target`. Empty on success.
+std::error_code mount_memory_file_system(const char* target);
+
+// Makes the file system mounted on `target` read-only: nothing there can be created,
+// changed or removed, by root neither. Empty on success.
+std::error_code remount_read_only(const char* target);
+
 }  // namespace test_support

@@ -1,13 +1,15 @@
 #include "modules/native_storage/src/storage_manager.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <memory>
 
-#include "modules/native_storage/src/file_system.hpp"
 #include "modules/native_storage/src/fill_file_info.hpp"
 #include "modules/native_storage/src/path_join.hpp"
 #include "modules/native_storage/src/stream/stream_imp.hpp"
 #include "modules/native_storage/src/tree_workers.hpp"
+#include "platform/file_copy.hpp"
+#include "platform/file_ops.hpp"
 #include "tool/boost_filesystem_ex/directory_iterator.hpp"
 
 namespace storage {
@@ -33,6 +35,24 @@ bool at_end(const find_handle& search)
     return search == end;
 }
 
+// Whether anything is at path: 0, else the error of the status query, which fails the
+// operation.
+int query_exists(const std::string& path, bool& exists)
+{
+    platform::file_status status;
+    const int error = platform::query_status(path.c_str(), status);
+    exists = status.kind != platform::file_kind::not_found;
+    return error;
+}
+
+// A path that the system refuses for its length may still name an existing file, which
+// must never be reported missing.
+bool too_long(const std::string& path)
+{
+    platform::file_status status;
+    return platform::query_status(path.c_str(), status) == ENAMETOOLONG;
+}
+
 }  // namespace
 
 std::string StorageManager::make_path(const char* argument) const
@@ -52,10 +72,7 @@ bool StorageManager::on_two_paths(const char* source, const char* target, Work w
 {
     if (!usable(source) || !usable(target))
         return false;
-    return guarded([&] {
-        work(make_path(source), make_path(target));
-        return true;
-    });
+    return guarded([&] { return work(make_path(source), make_path(target)); });
 }
 
 bool StorageManager::Initialize(const char* root_text)
@@ -64,7 +81,8 @@ bool StorageManager::Initialize(const char* root_text)
         return false;
     return guarded([&] {
         root = path_from(root_text);
-        if (initialized || !exists(root))
+        bool exists = false;
+        if (initialized || query_exists(root, exists) != 0 || !exists)
             return false;
         initialized = true;
         return true;
@@ -99,8 +117,8 @@ bool StorageManager::GetFileInfo(const char* path, file_info* info)
         boost::filesystem::directory_entry_ex entry(full, 0, boost::filesystem::entry_info());
         file_info record{};
         fill_file_info(entry, record);
-        if (record.type == missing)
-            refuse_too_long(full);
+        if (record.type == missing && too_long(full))
+            return false;
         record.name = nullptr;
         *info = record;
         return true;
@@ -159,11 +177,14 @@ bool StorageManager::Create(const char* path, std::int32_t type, bool overwrite)
         return false;
     return guarded([&] {
         const std::string full = make_path(path);
-        if (!overwrite && exists(full))
+        bool exists = false;
+        if (!overwrite && (query_exists(full, exists) != 0 || exists))
             return false;
-        remove_entry(full);
+        if (platform::remove_entry(full.c_str()) != 0)
+            return false;
+        bool created = false;
         if (type == directory)
-            return create_directory(full);
+            return platform::create_directory(full.c_str(), created) == 0 && created;
         std::ofstream file(full);
         return !file.fail();
     });
@@ -171,28 +192,30 @@ bool StorageManager::Create(const char* path, std::int32_t type, bool overwrite)
 
 bool StorageManager::CopyFile(const char* source, const char* target)
 {
-    return on_two_paths(source, target, copy_file_no_replace);
+    return on_two_paths(source, target, [](const std::string& from, const std::string& to) {
+        return platform::copy_file_no_replace(from.c_str(), to.c_str()) == 0;
+    });
 }
 
 bool StorageManager::Rename(const char* source, const char* target)
 {
-    return on_two_paths(source, target, rename_no_replace);
+    return on_two_paths(source, target, [](const std::string& from, const std::string& to) {
+        return platform::rename_no_replace(from.c_str(), to.c_str()) == 0;
+    });
 }
 
 bool StorageManager::Remove(const char* path)
 {
     if (!usable(path))
         return false;
-    return guarded([&] {
-        remove_entry(make_path(path));
-        return true;
-    });
+    return guarded([&] { return platform::remove_entry(make_path(path).c_str()) == 0; });
 }
 
 bool StorageManager::Move(const char* source, const char* target, bool overwrite)
 {
     return on_two_paths(source, target, [overwrite](const std::string& from, const std::string& to) {
         move_tree(from, to, overwrite);
+        return true;
     });
 }
 
@@ -200,6 +223,7 @@ bool StorageManager::Copy(const char* source, const char* target, bool overwrite
 {
     return on_two_paths(source, target, [overwrite](const std::string& from, const std::string& to) {
         copy_tree(from, to, overwrite);
+        return true;
     });
 }
 

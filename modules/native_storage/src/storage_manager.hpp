@@ -32,7 +32,8 @@ public:
 private:
     // A path argument the manager may act on now: given, below the root, and a root set.
     bool usable(const char* path) const;
-    // The frame of the slots on a source and a target: work raises on failure.
+    // The frame of the slots on a source and a target: work answers false or raises on
+    // failure.
     template <class Work>
     bool on_two_paths(const char* source, const char* target, Work work) const;
 

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 
+#include <boost/filesystem/exception.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/system/error_code.hpp>
 
-#include "modules/native_storage/src/file_system.hpp"
 #include "modules/native_storage/src/path_join.hpp"
+#include "platform/file_copy.hpp"
+#include "platform/file_ops.hpp"
 
 namespace storage {
 
@@ -14,20 +17,38 @@ namespace {
 using platform::file_kind;
 using platform::file_status;
 
+// Every file operation answers an error number, and the workers raise with it the
+// file-system library's error: the operation's name, the path or paths and the system's
+// error number (0 carries no error code).
+[[noreturn]] void raise_file_error(const char* what, const std::string& path1, const std::string& path2, int error)
+{
+    const boost::system::error_code code = error != 0
+        ? boost::system::error_code(error, boost::system::system_category())
+        : boost::system::error_code();
+    throw boost::filesystem::filesystem_error(what, path1, path2, code);
+}
+
+void check(int error, const char* what, const std::string& path1, const std::string& path2 = std::string())
+{
+    if (error != 0)
+        raise_file_error(what, path1, path2, error);
+}
+
 // The two workers differ only in their single-entry steps and in what happens to a
 // source directory after its walk. Neither follows a link, wherever it stands: a link is
 // an entry of its own, renamed or copied as a link with the same text (as mv and cp -r
 // do), and a link in the target is never a directory to merge into.
 struct tree_steps {
-    // To a free name; fails, changing nothing, when the target exists. An error number.
+    // To a free name; fails, changing nothing, when the target exists.
     int (*to_free_name)(const char* source, const char* target);
-    void (*over_file)(const std::string& source, const std::string& target);
+    // Over an existing file or link.
+    int (*over_file)(const char* source, const char* target);
     const char* operation;
     bool copies;
 };
 
-const tree_steps moving = {platform::rename_no_replace, rename_replace, "rename", false};
-const tree_steps copying = {platform::copy_entry_no_replace, replace_entry_with_copy, "copy_file", true};
+const tree_steps moving = {platform::rename_no_replace, platform::rename_replace, "rename", false};
+const tree_steps copying = {platform::copy_entry_no_replace, platform::replace_entry_with_copy, "copy_file", true};
 
 // nested: an entry found by a walk, whose target's directory this operation has made or
 // has found not to lie inside the source.
@@ -47,7 +68,10 @@ std::string parent_of(const std::string& path)
 // A copy into its own source would copy what it has just copied, without end.
 void refuse_copy_into_itself(const std::string& source, const std::string& target, const std::string& directory)
 {
-    if (is_within_directory(source, directory))
+    bool within = false;
+    check(platform::is_within_directory(source.c_str(), directory.c_str(), within), "is_within_directory", source,
+          directory);
+    if (within)
         raise_file_error("Destination is inside the source", source, target, EINVAL);
 }
 
@@ -95,10 +119,12 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
     const int free_name_error = steps.to_free_name(source.c_str(), target.c_str());
     if (free_name_error == 0)
         return;
-    const file_status from = query_entry_status(source);
+    file_status from;
+    check(platform::query_entry_status(source.c_str(), from), "status", source);
 
     if (from.kind != file_kind::not_found && from.kind != file_kind::directory) {
-        const file_status to = query_entry_status(target);
+        file_status to;
+        check(platform::query_entry_status(target.c_str(), to), "status", target);
         if (to.kind == file_kind::not_found)
             raise_file_error(steps.operation, source, target, free_name_error);
         if (!overwrite)
@@ -111,10 +137,11 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
             return;
         if (from.kind == file_kind::link)
             refuse_link_onto_what_it_names(source, target, to);
-        return steps.over_file(source, target);
+        return check(steps.over_file(source.c_str(), target.c_str()), steps.operation, source, target);
     }
 
-    const file_status to = query_entry_status(target);
+    file_status to;
+    check(platform::query_entry_status(target.c_str(), to), "status", target);
     if (to.kind == file_kind::not_found) {
         if (!steps.copies || from.kind == file_kind::not_found)
             raise_file_error(steps.operation, source, target, free_name_error);
@@ -122,7 +149,9 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
             refuse_copy_into_itself(source, target, parent_of(target));
         // Only a directory made here is walked into: one that appeared meanwhile may be
         // a link's.
-        if (!create_directory(target))
+        bool created = false;
+        check(platform::create_directory(target.c_str(), created), "create_directory", target);
+        if (!created)
             raise_file_error("create_directory", target, std::string(), EEXIST);
         return walk(steps, source, target, overwrite);
     }
@@ -136,7 +165,7 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
         refuse_copy_into_itself(source, target, target);
     walk(steps, source, target, overwrite);
     if (!steps.copies)
-        remove_entry(source);
+        check(platform::remove_entry(source.c_str()), "remove", source);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <ext/stdio_filebuf.h>
-
 #include <boost/exception/enable_error_info.hpp>
 #include <boost/exception/info.hpp>
 #include <boost/throw_exception.hpp>
@@ -13,17 +11,6 @@
 #include "platform/stream_file.hpp"
 
 namespace storage {
-
-// The standard file buffer over a descriptor that the stream opened itself (so that it
-// can be close-on-exec). It closes the descriptor with itself.
-class stream_buffer : public __gnu_cxx::stdio_filebuf<char> {
-public:
-    stream_buffer(int fd, std::ios_base::openmode mode) : stdio_filebuf(fd, mode) {}
-
-    // Drops what a failed write left in the buffer, so that a later flush, seek or close
-    // never writes what the write reported as not written.
-    void discard_unwritten() { setp(pbase(), epptr()); }
-};
 
 namespace {
 
@@ -111,19 +98,11 @@ void stream_imp::open_file(const std::string& path, eOpenMode mode)
     const bool openable = access_of(flags, access) && platform::query_status(path.c_str(), status) == 0
         && (status.kind == platform::file_kind::regular || status.kind == platform::file_kind::not_found)
         && !(status.read_only && access != platform::stream_access::read);
-    int fd = -1;
-    if (openable && platform::open_stream_file(path.c_str(), access, fd) == 0) {
-        std::unique_ptr<stream_buffer> opened;
-        try {
-            opened.reset(new stream_buffer(fd, flags));
-        } catch (...) {
-            platform::close_stream_file(fd);
-            throw;
-        }
-        if (!opened->is_open())
-            platform::close_stream_file(fd);
-        else if (!(flags & std::ios_base::ate)
-                 || opened->pubseekoff(0, std::ios_base::end, flags) != std::streampos(std::streamoff(-1))) {
+    if (openable) {
+        std::unique_ptr<std::streambuf> opened = platform::open_stream_buffer(path.c_str(), access, flags);
+        if (opened
+            && (!(flags & std::ios_base::ate)
+                || opened->pubseekoff(0, std::ios_base::end, flags) != std::streampos(std::streamoff(-1)))) {
             file_buffer = std::move(opened);
             file.rdbuf(file_buffer.get());
         }
@@ -166,7 +145,7 @@ std::int32_t stream_imp::Write(const char* buffer, std::int32_t count)
     file.flush();
     if (file.rdstate() == std::ios_base::goodbit)
         return count;
-    file_buffer->discard_unwritten();
+    platform::discard_unwritten(*file_buffer);
     return 0;
 }
 

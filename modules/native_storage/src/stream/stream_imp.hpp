@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <streambuf>
 #include <string>
 
 #include "storage/stream.hpp"
 
 namespace storage {
-
-class stream_buffer;
 
 // A byte stream on one file, through a standard buffered file stream: reading and writing
 // share the file's one position and its end-of-file, failure and bad flags. It counts
@@ -40,7 +39,7 @@ private:
     std::int64_t position(ePosition which);
 
     std::int32_t references;
-    std::unique_ptr<stream_buffer> file_buffer;  // the open file's buffer
+    std::unique_ptr<std::streambuf> file_buffer;  // the open file's buffer
     std::iostream file;
 };
 
