@@ -31,4 +31,42 @@ inline bool step_listing(name_cursor& cursor, list_record& record)
     return true;
 }
 
+// The registry's ListFirst: null for a null record, without the lock; then, under the lock,
+// the table's new cursor, or null for an empty table. A failure gives null after
+// on_failure, which writes the registry's line or nothing.
+template <class Lock, class Table, class OnFailure>
+void* list_first(const Table& table, list_record* record, OnFailure on_failure) noexcept
+{
+    if (!record)
+        return nullptr;
+    Lock guard;
+    try {
+        return table.open_listing(*record);
+    } catch (...) {
+        on_failure();
+        return nullptr;
+    }
+}
+
+// The registry's ListNext over the opaque cursor of list_first; false for a null argument.
+template <class OnFailure>
+bool list_next(void* cursor, list_record* record, OnFailure on_failure) noexcept
+{
+    if (!cursor || !record)
+        return false;
+    try {
+        return step_listing(*static_cast<name_cursor*>(cursor), *record);
+    } catch (...) {
+        on_failure();
+        return false;
+    }
+}
+
+// The registry's ListClose: always true, and a null cursor is allowed.
+inline bool close_listing(void* cursor)
+{
+    delete static_cast<name_cursor*>(cursor);
+    return true;
+}
+
 }  // namespace core

@@ -290,6 +290,53 @@ TEST(ServiceManager, APlugInMayCallBackFromInitializeOnTheSameThread)
     }
 }
 
+TEST(ServiceManager, AnUnloadNoticeThatCallsBackLeavesTheServiceWholeUntilNobodyUsesIt)
+{
+    struct case_ {
+        const char* name;
+        const char* fixture;  // installed as "own"; its notice calls back about "own"
+        bool unloaded;        // what the outer UnloadService (own, false) answers
+        strings lines;
+        strings events;       // without the fixture's name
+    };
+    const case_ cases[] = {
+        // The nested unload answers false and changes nothing; the outer one goes on.
+        {"the notice unloads its own name", "unloads_in_notice", true, {},
+         {"Initialize core", "Control 1 0", "UnloadService false", "~service", "unloaded"}},
+        // The reference taken in the notice keeps the service until it is given back.
+        {"the notice takes a reference to its own name", "gets_in_notice", false,
+         {"Can't unload own: service is using"},
+         {"Initialize core", "Control 1 0", "GetService service", "Query 2 3", "~service", "unloaded"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::callback_script script;
+        script.notice_name = "own";
+        environment_pointer pointer("QEL_SERVICE_SCRIPT", &script);
+        service_setup s;
+        s.root.install(c.fixture, "own");
+
+        srvc::IService* service = s.services->LoadService("own");
+        ASSERT_NE(nullptr, service);
+        EXPECT_EQ(1, service->Release());
+        EXPECT_EQ(c.unloaded, s.services->UnloadService("own", false));
+        EXPECT_EQ(c.lines, log_texts(s.root));
+        if (!c.unloaded) {
+            ASSERT_EQ(service, script.got_in_notice);
+            EXPECT_EQ((strings{"own"}), listed_names(s.services.services));
+            EXPECT_EQ(203, script.got_in_notice->Query(2, 3));
+            EXPECT_EQ(1, script.got_in_notice->Release());
+            EXPECT_TRUE(s.services->UnloadService("own", true));
+        }
+        strings events;
+        for (const auto& event : c.events)
+            events.push_back(std::string(c.fixture) + " " + event);
+        EXPECT_EQ(events, s.watched.events());
+        EXPECT_FALSE(s.root.is_loaded("own"));
+        EXPECT_EQ(nullptr, s.services->GetService("own"));
+    }
+}
+
 TEST(ServiceManager, WithoutTheLogManagerLinesAreLostAndTheNextLineTriesAgain)
 {
     service_root root(false);

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <string>
 
-#include "core/counted_ptr.hpp"
+#include "core/listing.hpp"
+#include "core/wrapper_table.hpp"
 #include "filter/manager.hpp"
 #include "modules/filter/src/filter_wrapper.hpp"
-#include "platform/loki_threading.hpp"
+#include "tool/loki_threading.hpp"
 
 namespace filter {
 
@@ -24,22 +22,20 @@ public:
     filter_manager& operator=(const filter_manager&) = delete;
     // Unloads every filter, the greatest name first, whatever references are held; takes
     // no lock and calls nothing on the filters.
-    ~filter_manager() override;
+    ~filter_manager() override = default;
 
     std::int32_t LoadFilter(const char* name) override;
     std::int32_t UnloadFilter(const char* name, std::uint32_t reserved) override;
     std::int32_t GetFilter(const char* name, IFilter** out) override;
     void* ListFirst(core::list_record* record) override;
     bool ListNext(void* cursor, core::list_record* record) override;
-    bool ListClose(void* cursor) override;
-    const char* GetTypeName() override;
+    bool ListClose(void* cursor) override { return core::close_listing(cursor); }
+    const char* GetTypeName() override { return "filter_manager"; }
 
 private:
     using registry_lock = typename ThreadingModel<filter_manager, MutexPolicy>::Lock;
-    using wrapper_ptr = core::counted_ptr<filter_wrapper>;
 
-    // Exact names in ascending byte order; found by the caller's text without a copy.
-    std::map<std::string, wrapper_ptr, std::less<>> registry;
+    core::wrapper_table<filter_wrapper> registry;
 };
 
 using filter_registry = filter_manager<Loki::ClassLevelLockable, platform::recursive_mutex>;

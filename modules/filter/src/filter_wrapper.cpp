@@ -25,13 +25,13 @@ bool filterw<T, M>::load_module(const char* name)
     if (tool::climbs_out(name))
         return false;
     const std::string path = core::get_path(core::path_key::filters_path) + "/" + name;
-    if (!library.Open(path.c_str(), true))
+    if (!this->library.Open(path.c_str(), true))
         return false;
-    auto* object = static_cast<core::ILibrary*>(library.ObjectOf("Filter"));
+    auto* object = static_cast<core::ILibrary*>(this->library.ObjectOf("Filter"));
     // Read after get_path: a core client that loaded a core of its own has stored it.
     if (object && object->SetCore(core::module_core))
-        inner = static_cast<IFilter*>(object->GetInstance());
-    return inner != nullptr;
+        this->inner = static_cast<IFilter*>(object->GetInstance());
+    return this->inner != nullptr;
 }
 
 template class filterw<Loki::ObjectLevelLockable, platform::recursive_mutex>;

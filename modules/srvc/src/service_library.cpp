@@ -2,4 +2,4 @@
 #include "core/library.hpp"
 #include "modules/srvc/src/service_manager.hpp"
 
-QEL_LIBRARY_FACTORY(CreateServiceLibrary, core::Library<srvc::default_service_manager, srvc::IServiceManager>)
+QEL_LIBRARY_FACTORY(CreateServiceLibrary, core::Library<srvc::service_registry, srvc::IServiceManager>)

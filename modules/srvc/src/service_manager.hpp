@@ -1,11 +1,11 @@
 #pragma once
 
-#include <map>
-#include <string>
+#include <vector>
 
-#include "core/counted_ptr.hpp"
+#include "core/listing.hpp"
+#include "core/wrapper_table.hpp"
 #include "modules/srvc/src/servicew.hpp"
-#include "platform/loki_threading.hpp"
+#include "tool/loki_threading.hpp"
 #include "srvc/service_manager.hpp"
 
 namespace srvc {
@@ -21,7 +21,7 @@ public:
     service_manager& operator=(const service_manager&) = delete;
     // Unloads every service, the greatest name first, whatever its count; takes no lock
     // and calls nothing on the services.
-    ~service_manager() override;
+    ~service_manager() override = default;
 
     IService* LoadService(const char* name) override;
     IService* GetService(const char* name) override;
@@ -29,17 +29,18 @@ public:
     void* ListFirst(core::list_record* record) override;
     // Without the lock: the cursor shares nothing with the registry.
     bool ListNext(void* cursor, core::list_record* record) override;
-    bool ListClose(void* cursor) override;
-    const char* GetTypeName() override;
+    bool ListClose(void* cursor) override { return core::close_listing(cursor); }
+    const char* GetTypeName() override { return "service_manager"; }
 
 private:
-    using wrapper = servicew<Loki::ObjectLevelLockable, MutexPolicy>;
-    using holder = core::counted_ptr<wrapper>;
     using registry_lock = typename ThreadingModel<service_manager, MutexPolicy>::Lock;
 
-    std::map<std::string, holder> registry;
+    core::wrapper_table<service_wrapper> registry;
+    // The services being sent their unload notice, innermost last: an unload of one of
+    // them from inside a notice is refused.
+    std::vector<const IService*> in_notice;
 };
 
-using default_service_manager = service_manager<Loki::ClassLevelLockable, platform::recursive_mutex>;
+using service_registry = service_manager<Loki::ClassLevelLockable, platform::recursive_mutex>;
 
 }  // namespace srvc

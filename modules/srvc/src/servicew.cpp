@@ -23,37 +23,16 @@ bool servicew<T, M>::load_module(const char* name)
 {
     const std::string path = core::get_path(core::path_key::services_path) + "/" + name;
     // A name that climbs out of the services directory is a plug-in that cannot be opened.
-    if (!tool::climbs_out(name) && library.Open(path.c_str(), true)) {
-        service = static_cast<IService*>(library.ObjectOf("QelService"));
+    if (!tool::climbs_out(name) && this->library.Open(path.c_str(), true)) {
+        this->inner = static_cast<IService*>(this->library.ObjectOf("QelService"));
         // Read now: a core client made by get_path above may have loaded a core of its own.
-        if (service && service->Initialize(core::module_core))
+        if (this->inner && this->inner->Initialize(core::module_core))
             return true;
     }
-    service = nullptr;
-    library.Close();
+    this->inner = nullptr;
+    this->library.Close();
     error_lines::write("Error loading or initializing module ", path);
     return false;
-}
-
-template <template <class, class> class T, class M>
-std::int32_t servicew<T, M>::AddRef()
-{
-    typename object_lockable::Lock guard(object_lock);
-    return ++uses;
-}
-
-template <template <class, class> class T, class M>
-std::int32_t servicew<T, M>::Release()
-{
-    typename object_lockable::Lock guard(object_lock);
-    return --uses;
-}
-
-template <template <class, class> class T, class M>
-std::int32_t servicew<T, M>::use_count() const
-{
-    typename object_lockable::Lock guard(object_lock);
-    return uses;
 }
 
 template class servicew<Loki::ObjectLevelLockable, platform::recursive_mutex>;
