@@ -7,7 +7,7 @@ find_path(LOKI_INCLUDE_DIR loki/Threads.h REQUIRED)
 # Debian's libloki.a is not position-independent and cannot go into a module.
 find_library(LOKI_LIBRARY NAMES libloki.so loki REQUIRED)
 
-# Lock users compile Loki's threading header; see platform/loki_threading.hpp
+# Lock users compile Loki's threading header; see tool/loki_threading.hpp
 # for why it needs -fpermissive.
 add_library(qel_loki INTERFACE)
 target_include_directories(qel_loki SYSTEM INTERFACE ${LOKI_INCLUDE_DIR})

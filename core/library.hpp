@@ -6,7 +6,7 @@
 
 #include "core/library_interface.hpp"
 #include "core/module_core.hpp"
-#include "platform/export.hpp"
+#include "dyn/export.hpp"
 
 namespace core {
 

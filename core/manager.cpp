@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <cxxabi.h>
-
 #include <boost/exception/enable_error_info.hpp>
 #include <boost/throw_exception.hpp>
 
@@ -15,7 +13,7 @@
 #include "core/module_core.hpp"
 #include "core/path_key.hpp"
 #include "dyn/loader_exception.hpp"
-#include "platform/loki_functor.hpp"
+#include "tool/loki_functor.hpp"
 
 namespace core {
 
@@ -103,18 +101,3 @@ std::string& root_directory()
 }
 
 }  // namespace core
-
-// The handle of the library this code is linked into, from its crtbegin.
-extern void* __dso_handle;
-
-// Every atexit of a library with a core client, the core client's holder and Loki's
-// allocator included, goes on the library's own exit list and runs at its unload, as
-// glibc's atexit for a library does. A sanitizer runtime that exports atexit itself
-// would otherwise move them to the process's exit, after the library's code is gone.
-extern "C" int atexit(void (*function)()) noexcept
-{
-    struct exit_call {
-        static void run(void* registered) { reinterpret_cast<void (*)()>(registered)(); }
-    };
-    return __cxxabiv1::__cxa_atexit(exit_call::run, reinterpret_cast<void*>(function), &__dso_handle);
-}

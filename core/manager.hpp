@@ -11,7 +11,7 @@
 #include "core/error_info.hpp"
 #include "core/icore.hpp"
 #include "dyn/library_handle.hpp"
-#include "platform/loki_threading.hpp"
+#include "tool/loki_threading.hpp"
 
 #include <loki/Singleton.h>
 
@@ -49,7 +49,7 @@ public:
     std::string get_path(unsigned key);
 
     // The library's log client, made on the first call; a failed creation is tried again
-    // at the next. Defined only in the libraries that write log lines.
+    // at the next. Defined with the log client, only in the libraries that write log lines.
     logger::manager& get_client();
 
     // The manager of the interface's class identifier, never null. Raises "Invalid
@@ -85,9 +85,6 @@ Interface* manager::get_interface()
 
 // The path of a key, through this library's core client.
 std::string get_path(unsigned key);
-
-// The library's log client, through its core client; only in libraries that write lines.
-logger::manager& get_client();
 
 // The root prefix of the path at which a core client seeks qel-core; stays empty.
 std::string& root_directory();

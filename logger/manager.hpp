@@ -28,6 +28,9 @@ using log_stream = boost::iostreams::stream<log_device<manager>>;
 
 namespace core {
 
+// The library's log client, through its core client; only in libraries that write lines.
+logger::manager& get_client();
+
 template <>
 struct interface_class_id<logger::ILogManager> {
     static constexpr std::uint32_t value = classid::logger_library;

@@ -19,13 +19,4 @@ bool free_library(library_module module)
     return ::dlclose(module) == 0;
 }
 
-bool is_library_loaded(const char* path)
-{
-    library_module module = ::dlopen(path, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
-    if (!module)
-        return false;
-    ::dlclose(module);
-    return true;
-}
-
 }  // namespace platform

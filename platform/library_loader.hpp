@@ -17,7 +17,4 @@ void* find_export(library_module module, const char* name);
 // Drops one load of the library; true when the system accepted it.
 bool free_library(library_module module);
 
-// Whether the library at this path is mapped in the process, without loading it.
-bool is_library_loaded(const char* path);
-
 }  // namespace platform

@@ -8,7 +8,7 @@
 
 #include "core/library_interface.hpp"
 #include "filter/filter.hpp"
-#include "platform/export.hpp"
+#include "dyn/export.hpp"
 
 namespace {
 

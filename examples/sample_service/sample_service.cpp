@@ -4,7 +4,7 @@
 #include <atomic>
 #include <new>
 
-#include "platform/export.hpp"
+#include "dyn/export.hpp"
 #include "srvc/service.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/loki_threading.hpp"
+#include "tool/loki_threading.hpp"
 
 namespace logger::detail {
 

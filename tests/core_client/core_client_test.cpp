@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/library_interface.hpp"
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/core_client/fake_core.hpp"
 #include "tests/core_client/path_reader_fixture.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/core_client/path_reader_fixture.hpp"
 #include "tests/support/mount_namespace.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/core_registry/registry_support.hpp"
 
 using namespace registry_test;

@@ -2,7 +2,7 @@
 
 #include "dyn/library_handle.hpp"
 #include "dyn/loader_exception.hpp"
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/fixtures/probe.hpp"
 #include "tests/support/paths.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/filter/hosted_test.hpp"
 
 using namespace filter_test;

@@ -4,7 +4,7 @@
 
 #include "core/library_interface.hpp"
 #include "dyn/library_handle.hpp"
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/core_client/fake_core.hpp"
 #include "tests/filter/hosted_test.hpp"
 

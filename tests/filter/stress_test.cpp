@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/filter/filter_support.hpp"
 
 using namespace filter_test;

@@ -8,7 +8,7 @@
 #include "core/module_core.hpp"
 #include "dyn/loader_exception.hpp"
 #include "modules/filter/src/filter_wrapper.hpp"
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/core_client/fake_core.hpp"
 #include "tests/filter/filter_support.hpp"
 

@@ -9,7 +9,7 @@
 #include "core/icore.hpp"
 #include "core/library_interface.hpp"
 #include "dyn/library_handle.hpp"
-#include "platform/library_loader.hpp"
+#include "tests/support/library_loaded.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace log_test {

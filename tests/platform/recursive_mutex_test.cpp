@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/loki_threading.hpp"
+#include "tool/loki_threading.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/counted_ptr.hpp"
 #include "core/icore.hpp"
 #include "dyn/library_handle.hpp"
-#include "platform/loki_threading.hpp"
+#include "tool/loki_threading.hpp"
 
 namespace core {
 

@@ -1,5 +1,6 @@
-// The core client's log client: compiled only into the libraries that write log lines, so
-// the others keep a core client that reads paths and nothing more.
+// The core client's members that make the log client. They belong to core::manager but
+// live with the log client, so core/ needs nothing of logger/ and only the libraries that
+// write log lines compile them in.
 #include "core/classid.hpp"
 #include "core/manager.hpp"
 #include "logger/manager.hpp"

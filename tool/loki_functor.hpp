@@ -7,9 +7,9 @@
 // pointing into unmapped code. Here each library's allocator goes with its own unload, so
 // nothing that outlives the library's exit list may hold a functor.
 #ifdef LOKI_SMALLOBJ_INC_
-#error "Loki's SmallObj.h was included before platform/loki_functor.hpp"
+#error "Loki's SmallObj.h was included before tool/loki_functor.hpp"
 #endif
 #define LOKI_DEFAULT_SMALLOBJ_LIFETIME ::Loki::DefaultLifetime
-#include "platform/loki_threading.hpp"
+#include "tool/loki_threading.hpp"
 
 #include <loki/Functor.h>
