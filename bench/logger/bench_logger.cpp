@@ -6,21 +6,15 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/support/lookup_floor.hpp"
-#include "core/icore.hpp"
-#include "core/library_interface.hpp"
-#include "dyn/library_handle.hpp"
 #include "logger/log_manager.hpp"
+#include "tests/support/hosted_core.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string line = std::string(99, 'l') + "\n";
 const std::string stored = std::string(99, 'l') + "\r\n";
@@ -29,30 +23,11 @@ const std::string stored = std::string(99, 'l') + "\r\n";
 // removed at exit.
 class bench_logger {
 public:
-    bench_logger() : root(fs::temp_directory_path() / ("qel-bench-logger-" + std::to_string(::getpid())))
-    {
-        fs::create_directories(root / "logs");
-        if (!core_library.Open(QEL_ROOT_DIR "/bin/qel-core", true) ||
-            !logger_library.Open(QEL_ROOT_DIR "/bin/qel-logger", true))
-            throw std::runtime_error("cannot load qel-core or qel-logger");
-        auto* holder = static_cast<core::ISingletonHolder*>(core_library.ObjectOf("CoreLibrary"));
-        auto* core = static_cast<core::ICore*>(holder->GetInstance());
-        const std::string text = root.string();
-        core->SetPath(1, text.data(), static_cast<std::uint32_t>(text.size()));
-        auto* library = static_cast<core::ILibrary*>(static_cast<core::IInterface*>(logger_library.ObjectOf("LoggerLibrary")));
-        library->SetCore(core);
-        manager = static_cast<logger::ILogManager*>(library->GetInstance());
-    }
-    ~bench_logger()
-    {
-        logger_library.Close();
-        core_library.Close();
-        fs::remove_all(root);
-    }
-
-    fs::path root;
-    dyn::LibraryHandle core_library, logger_library;
-    logger::ILogManager* manager = nullptr;
+    test_support::temp_root root{{"logs"}};
+    test_support::hosted_core core{root.str()};
+    test_support::loaded_manager<logger::ILogManager> logger{test_support::built_library("qel-logger"), "LoggerLibrary",
+                                                             core.core};
+    logger::ILogManager* manager = logger.manager;
 };
 
 bench_logger& logs()

@@ -29,6 +29,7 @@
 #include "core/library_interface.hpp"
 #include "dyn/library_handle.hpp"
 #include "storage/manager.hpp"
+#include "tests/support/temp_dir.hpp"
 
 extern char** environ;
 
@@ -69,22 +70,21 @@ std::string file_name(int f)
 // "empty" for cp's empty run.
 class bench_root {
 public:
-    bench_root() : path_(sfs::temp_directory_path() / ("qel-bench-storage-" + std::to_string(::getpid())))
+    bench_root()
     {
-        sfs::create_directories(path_ / "listing");
-        sfs::create_directories(path_ / "empty");
+        sfs::create_directories(place.path() / "listing");
+        sfs::create_directories(place.path() / "empty");
         for (int i = 0; i < listed_files; ++i)
-            std::ofstream(path_ / "listing" / file_name(i)) << i;
+            std::ofstream(place.path() / "listing" / file_name(i)) << i;
         for (const tree_shape* shape : {&large_files, &small_files})
             make_tree(*shape);
         for (int d = 0; d < merged.directories; ++d)
-            sfs::create_directories(path_ / "merge" / directory_name(d));
+            sfs::create_directories(place.path() / "merge" / directory_name(d));
         ::sync();  // no write-back of the new files under the first benchmark
     }
-    ~bench_root() { sfs::remove_all(path_); }
 
-    std::string at(const std::string& relative) const { return (path_ / relative).string(); }
-    const sfs::path& path() const { return path_; }
+    std::string at(const std::string& relative) const { return (place.path() / relative).string(); }
+    const sfs::path& path() const { return place.path(); }
 
 private:
     void make_tree(const tree_shape& shape)
@@ -93,14 +93,14 @@ private:
         for (std::size_t i = 0; i < content.size(); ++i)
             content[i] = static_cast<char>(i * 2654435761u >> 13);
         for (int d = 0; d < shape.directories; ++d) {
-            const sfs::path directory = path_ / shape.name / "tree" / directory_name(d);
+            const sfs::path directory = place.path() / shape.name / "tree" / directory_name(d);
             sfs::create_directories(directory);
             for (int f = 0; f < shape.files_per_directory; ++f)
                 std::ofstream(directory / file_name(f), std::ios::binary) << content;
         }
     }
 
-    sfs::path path_;
+    test_support::temp_dir place{"qel-bench-storage-"};
 };
 
 const bench_root& data()

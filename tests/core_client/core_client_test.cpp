@@ -10,6 +10,7 @@
 #include "tests/support/library_loaded.hpp"
 #include "tests/core_client/fake_core.hpp"
 #include "tests/core_client/path_reader_fixture.hpp"
+#include "tests/support/hosted_core.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -18,29 +19,12 @@ using test_support::fake_core;
 using test_support::path_reader_fixture;
 using strings = std::vector<std::string>;
 
-const std::string built_core = std::string(QEL_ROOT_DIR) + "/bin/qel-core";
+const std::string built_core = test_support::built_library("qel-core");
 
 // A registry from the build's qel-core, brought up as a host does.
-class host_registry {
-public:
-    explicit host_registry(const std::string& root)
-    {
-        if (!handle.Open(built_core.c_str(), true))
-            throw std::runtime_error("cannot load " + built_core);
-        auto* holder = static_cast<core::ISingletonHolder*>(handle.ObjectOf("CoreLibrary"));
-        registry = static_cast<core::ICore*>(holder->GetInstance());
-        registry->SetPath(1, root.data(), static_cast<std::uint32_t>(root.size()));
-    }
-
-    std::string path(std::uint32_t key)
-    {
-        std::string text(static_cast<std::size_t>(registry->GetPath(key, nullptr, 0)), '\0');
-        registry->GetPath(key, text.data(), static_cast<std::uint32_t>(text.size()));
-        return text.c_str();
-    }
-
-    dyn::LibraryHandle handle;
-    core::ICore* registry = nullptr;
+struct host_registry : test_support::hosted_core {
+    using hosted_core::hosted_core;
+    std::string path(std::uint32_t key) { return test_support::read_path(core, key); }
 };
 
 void expect_path(const fixture::path_answer& answer, const std::string& expected)
@@ -109,7 +93,7 @@ TEST(CoreClient, ReadsTheKeysOfAHostsRegistry)
 {
     host_registry host("/qel/root");
     path_reader_fixture library;
-    library.library().SetCore(host.registry);
+    library.library().SetCore(host.core);
 
     const std::pair<std::uint32_t, const char*> keys[] = {
         {1, "/qel/root"}, {2, "/qel/root/bin"}, {3, "/qel/root/filters"}, {4, "/qel/root/bin/services"},
@@ -213,7 +197,7 @@ TEST(CoreClient, ManyThreadsReadWhileTheRootGrows)
 {
     host_registry host("/r");
     path_reader_fixture library;
-    library.library().SetCore(host.registry);
+    library.library().SetCore(host.core);
     fixture::IPathReader& reader = library.reader();
 
     const std::regex well_formed("/rx*/bin/services");
@@ -236,7 +220,7 @@ TEST(CoreClient, ManyThreadsReadWhileTheRootGrows)
         while (!go)
             std::this_thread::yield();
         for (int i = 0; i < 300; ++i)
-            host.registry->SetPath(1, "x", 1);
+            host.core->SetPath(1, "x", 1);
     });
     go = true;
     for (auto& thread : threads)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hosted_core.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -62,7 +63,7 @@ void expect_load_error(const std::string& line, const std::string& type, const s
 TEST(CoreClientOwnCore, LoadsQelCoreFromBinOnceItIsThere)
 {
     test_support::temp_dir empty, bin;
-    std::filesystem::copy_file(std::string(QEL_ROOT_DIR) + "/bin/qel-core.so", bin / "qel-core.so");
+    test_support::place_built_library(bin.path(), "qel-core", test_support::placement::copy);
 
     RUN_CHILD_OR_SKIP(lines, {"mount", empty.str(), "read", "4", "core-loaded", "mount", bin.str(), "read", "4",
                               "read", "6", "read", "1", "read", "2", "read", "7", "module-core", "core-loaded",

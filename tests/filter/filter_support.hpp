@@ -1,16 +1,15 @@
 #pragma once
 
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "filter/manager.hpp"
-#include "tests/core_registry/registry_support.hpp"
 #include "tests/fixtures/filters/filter_log.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/fixtures/probe.hpp"
+#include "tests/support/event_log.hpp"
+#include "tests/support/hosted_core.hpp"
 
 namespace filter_test {
 
@@ -23,14 +22,9 @@ inline std::string fixture_file(const std::string& fixture)
 
 // A temporary root whose bin/ shows the build's qel-filter and whose filters/ shows
 // fixture plug-ins under the names a test chooses.
-class filter_root {
+class filter_root : public test_support::temp_root {
 public:
-    filter_root()
-    {
-        std::filesystem::create_directories(dir.path() / "bin");
-        std::filesystem::create_directories(dir.path() / "filters");
-        std::filesystem::create_symlink(QEL_ROOT_DIR "/bin/qel-filter.so", dir / "bin/qel-filter.so");
-    }
+    filter_root() : temp_root({"filters"}) { place_library("qel-filter", test_support::placement::link); }
 
     // filters/<name>.so, a link to the fixture's library; the name may hold directories.
     void install(const std::string& fixture, const std::string& name) const
@@ -40,12 +34,7 @@ public:
         std::filesystem::create_symlink(fixture_file(fixture), file);
     }
 
-    std::string filters() const { return dir / "filters"; }
-    std::string str() const { return dir.str(); }
-    std::string operator/(const std::string& relative) const { return dir / relative; }
-
-private:
-    test_support::temp_dir dir;
+    std::string filters() const { return *this / "filters"; }
 };
 
 // qel-core brought up on the root as a host does it, and the filter manager that it hands
@@ -54,8 +43,7 @@ class filter_host {
 public:
     explicit filter_host(const filter_root& root) : cores(core_library)
     {
-        const std::string text = root.str();
-        cores->SetPath(1, text.c_str(), static_cast<std::uint32_t>(text.size()));
+        test_support::set_root(cores.core, root.str());
         void* out = nullptr;
         if (cores->GetInterface(1, &out) != 0 || !out)
             throw std::runtime_error("qel-core gave no filter manager");
@@ -73,22 +61,15 @@ public:
     }
 
 private:
-    registry_test::loaded_core core_library;
-    registry_test::registry cores;
+    test_support::loaded_core core_library;
+    test_support::registry cores;
     filter::IFilterManager* filters = nullptr;
 };
 
 // Shows the filter fixtures the test's log while it lives; declare it before the host,
 // so that the unload at the host's end is recorded too.
-class log_watch {
-public:
-    explicit log_watch(fixture::event_log& log)
-    {
-        ::setenv(fixture::filter_log_variable, std::to_string(reinterpret_cast<std::uintptr_t>(&log)).c_str(), 1);
-    }
-    log_watch(const log_watch&) = delete;
-    log_watch& operator=(const log_watch&) = delete;
-    ~log_watch() { ::unsetenv(fixture::filter_log_variable); }
+struct log_watch : test_support::environment_pointer {
+    explicit log_watch(fixture::event_log& log) : environment_pointer(fixture::filter_log_variable, &log) {}
 };
 
 // Every name of one listing, from ListFirst to ListClose.
@@ -117,7 +98,7 @@ inline int use_count(filter::IFilter* filter)
 // A pointer as the fixtures write it into the log.
 inline std::string text_of(const void* pointer)
 {
-    return std::to_string(reinterpret_cast<std::uintptr_t>(pointer));
+    return test_support::address_text(pointer);
 }
 
 // The events a recorder-made fixture logs for one load that keeps the contract.

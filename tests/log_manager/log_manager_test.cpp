@@ -31,7 +31,7 @@ protected:
     }
 
     logger_root place;
-    host_core core;
+    test_support::hosted_core core;
     loaded_logger logger;
 };
 
@@ -361,7 +361,7 @@ TEST(LogManagerThroughTheCore, TheRegistryLoadsItAsClassFourAndReleasesItAtShutD
     long threads_with_timer = 0;
     const std::string file = place.file_of("ServiceManager");
     {
-        host_core core(place.root.string());
+        test_support::hosted_core core(place.root.string());
         void* out = nullptr;
         ASSERT_EQ(0, core.core->GetInterface(4, &out));
         ASSERT_NE(nullptr, out);

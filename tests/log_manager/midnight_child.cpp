@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     const std::string before = today();
     const std::string logs = root + "/logs";
 
-    host_core core(root);
+    test_support::hosted_core core(root);
     void* out = nullptr;
     if (core.core->GetInterface(4, &out) != 0 || !out) {
         std::cerr << "no log manager\n";

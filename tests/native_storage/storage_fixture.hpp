@@ -17,9 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/library_interface.hpp"
-#include "dyn/library_handle.hpp"
 #include "storage/manager.hpp"
+#include "tests/support/hosted_core.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace storage_test {
@@ -139,35 +138,16 @@ inline void make_tree(const sfs::path& top, const tree& lines)
 }
 
 // The real qel-storage.so, loaded for one test, with a library object and its manager.
-class loaded_storage {
-public:
-    loaded_storage()
-    {
-        if (!handle.Open(QEL_ROOT_DIR "/bin/qel-storage.so", true))
-            throw std::runtime_error("qel-storage.so does not load");
-        library = static_cast<core::ILibrary*>(static_cast<core::IInterface*>(handle.ObjectOf("StorageLibrary")));
-        if (!library)
-            throw std::runtime_error("qel-storage.so gives no library object");
-        manager = static_cast<storage::IManager*>(library->GetInstance());
-        if (!manager)
-            throw std::runtime_error("qel-storage.so gives no manager");
-    }
-
-    dyn::LibraryHandle handle;
-    core::ILibrary* library = nullptr;
-    storage::IManager* manager = nullptr;
+struct loaded_storage : test_support::loaded_manager<storage::IManager> {
+    loaded_storage() : loaded_manager(test_support::built_library("qel-storage.so"), "StorageLibrary") {}
 };
 
 // A temporary box holding the manager's root and, beside the root, a sentinel file and
 // directory that nothing may touch. Every test ends by checking that nothing outside the
 // root has changed.
-class StorageTest : public ::testing::Test {
+class StorageTest : public ::testing::Test, protected test_support::boxed_root {
 protected:
-    StorageTest() : root(box.path() / "root")
-    {
-        sfs::create_directory(root);
-        make_tree(box.path(), outside_tree());
-    }
+    StorageTest() { make_tree(box.path(), outside_tree()); }
 
     void TearDown() override { EXPECT_EQ(outside_tree(), outside_now()) << "something outside the root changed"; }
 
@@ -224,8 +204,6 @@ protected:
 
     storage::IManager& manager() { return *storage.manager; }
 
-    test_support::temp_dir box;
-    sfs::path root;
     loaded_storage storage;
 };
 

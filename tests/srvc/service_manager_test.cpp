@@ -263,7 +263,7 @@ TEST(ServiceManager, APlugInMayCallBackFromInitializeOnTheSameThread)
         SCOPED_TRACE(c.name);
         fixture::callback_script script;
         script.load_on_initialize = c.loads;
-        environment_pointer pointer("QEL_SERVICE_SCRIPT", &script);
+        environment_pointer pointer(fixture::service_script_variable, &script);
         service_setup s;
         s.root.install("calls_back", "caller");
         s.root.install("recorder", "helper");
@@ -312,7 +312,7 @@ TEST(ServiceManager, AnUnloadNoticeThatCallsBackLeavesTheServiceWholeUntilNobody
         SCOPED_TRACE(c.name);
         fixture::callback_script script;
         script.notice_name = "own";
-        environment_pointer pointer("QEL_SERVICE_SCRIPT", &script);
+        environment_pointer pointer(fixture::service_script_variable, &script);
         service_setup s;
         s.root.install(c.fixture, "own");
 

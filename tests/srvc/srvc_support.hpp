@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "tests/fixtures/services/service_log.hpp"
 #include "tests/log_client/log_lines.hpp"
 #include "tests/srvc/srvc_root.hpp"
+#include "tests/support/event_log.hpp"
 
 namespace srvc_test {
 
@@ -21,25 +21,12 @@ const std::string unload_signature =
     "bool __thiscall srvc::service_manager<class Loki::ClassLevelLockable,class "
     "Loki::RecursiveMutex>::UnloadService(const char *,bool) throw()";
 
-// Makes an object of the test's reachable from the fixtures through an environment variable.
-class environment_pointer {
-public:
-    environment_pointer(const char* name, const void* object) : name(name)
-    {
-        ::setenv(name, fixture::address_text(object).c_str(), 1);
-    }
-    environment_pointer(const environment_pointer&) = delete;
-    environment_pointer& operator=(const environment_pointer&) = delete;
-    ~environment_pointer() { ::unsetenv(name); }
-
-private:
-    const char* name;
-};
+using test_support::environment_pointer;
 
 // The test's service log, watched by every fixture while this lives.
 struct watched_log {
     fixture::service_log log;
-    environment_pointer pointer{"QEL_SERVICE_LOG", &log};
+    environment_pointer pointer{fixture::service_log_variable, &log};
     strings events() { return log.snapshot(); }
 };
 

@@ -9,13 +9,14 @@ namespace test_support {
 // A fresh directory below the system's temporary directory, removed with its tree.
 class temp_dir {
 public:
-    temp_dir()
+    // The prefix tells whose directory it is among the system's temporary files.
+    explicit temp_dir(const std::string& prefix = "qel-test-")
     {
         std::random_device seed;
         std::mt19937_64 random(seed());
         auto base = std::filesystem::temp_directory_path();
         do {
-            path_ = base / ("qel-test-" + std::to_string(random()));
+            path_ = base / (prefix + std::to_string(random()));
         } while (!std::filesystem::create_directory(path_));
     }
     temp_dir(const temp_dir&) = delete;
@@ -32,8 +33,22 @@ public:
     std::string str() const { return path_.string(); }
     std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
 
+    // Makes a directory below it, and any missing on the way; gives its path.
+    std::filesystem::path make_directories(const std::string& relative) const
+    {
+        std::filesystem::create_directories(path_ / relative);
+        return path_ / relative;
+    }
+
 private:
     std::filesystem::path path_;
+};
+
+// A root inside a temporary box, so that a path leading out of the root stays in the box,
+// where a test can look for it.
+struct boxed_root {
+    temp_dir box;
+    std::filesystem::path root = box.make_directories("root");
 };
 
 }  // namespace test_support
