@@ -34,6 +34,14 @@ void check(int error, const char* what, const std::string& path1, const std::str
         raise_file_error(what, path1, path2, error);
 }
 
+// The entry's own status, a link's not followed; not found is a result, not an error.
+file_status entry_status(const std::string& path)
+{
+    file_status status;
+    check(platform::query_entry_status(path.c_str(), status), "status", path);
+    return status;
+}
+
 // The two workers differ only in their single-entry steps and in what happens to a
 // source directory after its walk. Neither follows a link, wherever it stands: a link is
 // an entry of its own, renamed or copied as a link with the same text (as mv and cp -r
@@ -119,12 +127,10 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
     const int free_name_error = steps.to_free_name(source.c_str(), target.c_str());
     if (free_name_error == 0)
         return;
-    file_status from;
-    check(platform::query_entry_status(source.c_str(), from), "status", source);
+    const file_status from = entry_status(source);
+    const file_status to = entry_status(target);
 
     if (from.kind != file_kind::not_found && from.kind != file_kind::directory) {
-        file_status to;
-        check(platform::query_entry_status(target.c_str(), to), "status", target);
         if (to.kind == file_kind::not_found)
             raise_file_error(steps.operation, source, target, free_name_error);
         if (!overwrite)
@@ -140,8 +146,6 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
         return check(steps.over_file(source.c_str(), target.c_str()), steps.operation, source, target);
     }
 
-    file_status to;
-    check(platform::query_entry_status(target.c_str(), to), "status", target);
     if (to.kind == file_kind::not_found) {
         if (!steps.copies || from.kind == file_kind::not_found)
             raise_file_error(steps.operation, source, target, free_name_error);
