@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "modules/native_storage/src/stream/stream_imp.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -21,8 +21,7 @@ constexpr std::int64_t blocks = file_size / block_size;
 // One file for every benchmark, written in full once and removed at exit.
 class bench_file {
 public:
-    bench_file()
-        : path_((std::filesystem::temp_directory_path() / ("qel-bench-stream-" + std::to_string(::getpid()))).string())
+    bench_file() : path_(dir / "file")
     {
         std::vector<char> block(block_size, 'q');
         const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -31,11 +30,11 @@ public:
                 break;
         ::close(fd);
     }
-    ~bench_file() { std::filesystem::remove(path_); }
 
     const std::string& path() const { return path_; }
 
 private:
+    test_support::temp_dir dir{"qel-bench-stream-"};
     std::string path_;
 };
 

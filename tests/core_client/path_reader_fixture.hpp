@@ -1,13 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/library_interface.hpp"
-#include "dyn/library_handle.hpp"
 #include "tests/fixtures/core_client/path_reader.hpp"
+#include "tests/support/hosted_core.hpp"
 
 namespace test_support {
 
@@ -16,35 +15,29 @@ namespace test_support {
 class path_reader_fixture {
 public:
     explicit path_reader_fixture(const std::string& path = std::string(QEL_FIXTURE_DIR) + "/core_client/fx-path-reader")
+        : loaded(path, "PathReaderLibrary")
     {
-        if (!handle.Open(path.c_str(), true))
-            throw std::runtime_error("cannot load " + path);
     }
     path_reader_fixture(const path_reader_fixture&) = delete;
     path_reader_fixture& operator=(const path_reader_fixture&) = delete;
     ~path_reader_fixture() { unload(); }
 
-    // A new library object of the fixture, as a registry would make it.
+    // Another library object of the fixture, as a second registry would make it.
     core::ILibrary& new_library()
     {
-        auto create = reinterpret_cast<dyn::factory_function>(handle.FindSymbol("CreatePathReaderLibrary"));
-        libraries.emplace_back(static_cast<core::ILibrary*>(create()));
-        return *libraries.back();
+        auto create = reinterpret_cast<dyn::factory_function>(loaded.handle.FindSymbol("CreatePathReaderLibrary"));
+        others.emplace_back(static_cast<core::ILibrary*>(create()));
+        return *others.back();
     }
 
-    core::ILibrary& library()
-    {
-        if (libraries.empty())
-            new_library();
-        return *libraries.front();
-    }
+    core::ILibrary& library() { return *loaded.library; }
 
     static fixture::IPathReader& reader_of(core::ILibrary& library)
     {
         return *static_cast<fixture::IPathReader*>(library.GetInstance());
     }
 
-    fixture::IPathReader& reader() { return reader_of(library()); }
+    fixture::IPathReader& reader() { return *loaded.manager; }
 
     fixture::path_answer read(unsigned key)
     {
@@ -56,13 +49,13 @@ public:
     // Library objects first: their code goes with the library.
     void unload()
     {
-        libraries.clear();
-        handle.Close();
+        others.clear();
+        loaded.unload();
     }
 
 private:
-    dyn::LibraryHandle handle;
-    std::vector<std::unique_ptr<core::ILibrary>> libraries;
+    loaded_manager<fixture::IPathReader> loaded;
+    std::vector<std::unique_ptr<core::ILibrary>> others;
 };
 
 }  // namespace test_support

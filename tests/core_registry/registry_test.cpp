@@ -2,7 +2,6 @@
 // temporary root.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <sstream>
 
@@ -10,6 +9,7 @@
 
 #include "tests/support/library_loaded.hpp"
 #include "tests/core_registry/registry_support.hpp"
+#include "tests/support/read_file.hpp"
 
 using namespace registry_test;
 
@@ -202,10 +202,8 @@ const char* const child_marker = "QEL_REGISTRY_LD_DEBUG_CHILD";
 std::string read_files_in(const std::filesystem::path& dir)
 {
     std::string text;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream file(entry.path());
-        text += std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        text += test_support::read_file(entry.path());
     return text;
 }
 

@@ -2,12 +2,11 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "tests/examples/demo_support.hpp"
+#include "tests/support/read_file.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -23,12 +22,6 @@ std::string today()
     char text[16];
     std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
     return text;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // A root with qel-core and qel-logger in bin/, and logs/ when asked for.
@@ -60,7 +53,7 @@ TEST(DemoLogger, WritesALineAndShowsItAsTheLogFileStoresIt)
         EXPECT_EQ(expected, demo_test::lines_starting(lines, "log "));
         EXPECT_EQ("shut down", lines.back());
     }
-    EXPECT_EQ("Hello from the demo host\r\nHello from the demo host\r\n", read_file(file));
+    EXPECT_EQ("Hello from the demo host\r\nHello from the demo host\r\n", test_support::read_file(file));
 }
 
 TEST(DemoLogger, WithoutALogsDirectoryTheStreamIsMissingAndReported)

@@ -1,13 +1,12 @@
 // The demo host's service block: the sample plug-in loaded, called, listed and unloaded, a
 // failed load, and the lines the service manager's log file gained.
-#include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/examples/demo_support.hpp"
-#include "tests/support/run_command.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -26,10 +25,9 @@ strings service_lines(const strings& lines)
     static const std::regex time("^service log line: [0-9]{4}-[A-Z][a-z]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
     static const std::regex date("ServiceManager-[0-9]{8}$");
     strings block;
-    for (const auto& line : lines)
-        if (line.rfind("service", 0) == 0)
-            block.push_back(std::regex_replace(std::regex_replace(line, time, "service log line: <time> "), date,
-                                               "ServiceManager-<date>"));
+    for (const auto& line : demo_test::lines_starting(lines, "service"))
+        block.push_back(std::regex_replace(std::regex_replace(line, time, "service log line: <time> "), date,
+                                           "ServiceManager-<date>"));
     return block;
 }
 
@@ -78,12 +76,7 @@ TEST(DemoService, LoadsCallsListsAndUnloadsTheSampleServiceAndShowsTheLogLines)
         without_plugin.insert(without_plugin.end(), lines.begin(), lines.end());
     }
 
-    struct case_ {
-        const char* name;
-        std::string root;
-        strings block;
-    };
-    const case_ cases[] = {
+    const std::vector<demo_test::block_case> cases{
         {"the runnable root", runnable_copy.str(), runnable},
         {"no plug-in in bin/services/", logged.str(), without_plugin},
         {"no log manager: the lines are lost", unlogged.str(),
@@ -91,15 +84,5 @@ TEST(DemoService, LoadsCallsListsAndUnloadsTheSampleServiceAndShowsTheLogLines)
           "service no-such-service: LoadService gives null", "service log: no new lines"}},
         {"no service manager", bare.str(), {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto result = test_support::run_command({QEL_DEMO_HOST, c.root});
-        ASSERT_EQ(0, result.exit_code) << result.err;
-        EXPECT_EQ("", result.err);
-        const strings lines = result.out_lines();
-        EXPECT_EQ(c.block, service_lines(lines));
-        // The block comes after the managers were asked for, before the shut-down.
-        if (!c.block.empty())
-            demo_test::expect_block_in_place(lines, "service");
-    }
+    demo_test::expect_blocks(cases, "service", service_lines);
 }

@@ -146,8 +146,8 @@ TEST(LogClient, IsOneClientThatGivesItsStreamBackAtUnload)
     served_core served;
     log_writer_fixture library(&served.core);
     fixture::write_answer first, second;
-    library.writer->GetClient(&first);
-    library.writer->GetClient(&second);
+    library->GetClient(&first);
+    library->GetClient(&second);
     ASSERT_FALSE(first.raised);
     EXPECT_NE(nullptr, first.client);
     EXPECT_EQ(first.client, second.client);

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/log_client/log_root.hpp"
+#include "tests/support/read_file.hpp"
 
 namespace log_test {
 
@@ -28,8 +27,7 @@ inline strings log_texts(const log_root& root)
                                       "[0-9]{2}:[0-9]{2}:[0-9]{2} \\[ServiceManager\\] ([^\r\n]*)");
     strings texts;
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string content = test_support::read_file(file);
         std::size_t at = 0;
         for (std::size_t end; (end = content.find("\r\n", at)) != std::string::npos; at = end + 2) {
             const std::string line = content.substr(at, end - at);

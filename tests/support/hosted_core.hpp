@@ -143,8 +143,8 @@ private:
     loaded_core library;
 };
 
-// A manager library of the build loaded as a host may load it itself: its library object
-// is handed the core (when there is one) before the first request.
+// A manager library, of the build or a fixture, loaded as a host may load it itself: its
+// library object is handed the core (when there is one) before the first request.
 template <class Manager>
 class loaded_manager {
 public:

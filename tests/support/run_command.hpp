@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/read_file.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace test_support {
@@ -26,6 +25,7 @@ struct command_result {
     }
 };
 
+// One word for the shell, whatever it holds: in single quotes, its own quotes escaped.
 inline std::string shell_quoted(const std::string& word)
 {
     std::string quoted = "'";
@@ -47,12 +47,8 @@ inline command_result run_command(const std::vector<std::string>& argv)
     const int status = std::system(command.c_str());
     if (status != -1 && WIFEXITED(status))
         result.exit_code = WEXITSTATUS(status);
-    auto slurp = [](const std::string& path) {
-        std::ifstream file(path);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    };
-    result.out = slurp(streams / "out");
-    result.err = slurp(streams / "err");
+    result.out = read_file(streams / "out");
+    result.err = read_file(streams / "err");
     return result;
 }
 

@@ -6,15 +6,17 @@
 
 namespace test_support {
 
-// A fresh directory below the system's temporary directory, removed with its tree.
+// A fresh directory below a base directory, the system's temporary directory unless another
+// is named, removed with its tree.
 class temp_dir {
 public:
-    // The prefix tells whose directory it is among the system's temporary files.
-    explicit temp_dir(const std::string& prefix = "qel-test-")
+    // The prefix tells whose directory it is among the base's other files; another base
+    // gives a test another file system, such as the one in memory at /dev/shm.
+    explicit temp_dir(const std::string& prefix = "qel-test-",
+                      const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
         std::random_device seed;
         std::mt19937_64 random(seed());
-        auto base = std::filesystem::temp_directory_path();
         do {
             path_ = base / (prefix + std::to_string(random()));
         } while (!std::filesystem::create_directory(path_));

@@ -101,11 +101,10 @@ TEST(ReadFileInfo, SparseFileBeyondFourGibibytes)
 
 TEST(ReadFileInfo, TimesAreSecondsSince1970TruncatedTowardZero)
 {
-    test_support::temp_dir dir;
     // tmpfs keeps any 64-bit time; ext4 clamps before 1901.
-    const sfs::path base = sfs::is_directory("/dev/shm") ? sfs::path("/dev/shm") : dir.path();
-    const sfs::path file = base / ("qel-times-" + std::to_string(std::time(nullptr)) + "-" +
-                                   dir.path().filename().string());
+    const bool in_memory = sfs::is_directory("/dev/shm");
+    const test_support::temp_dir dir("qel-times-", in_memory ? sfs::path("/dev/shm") : sfs::temp_directory_path());
+    const sfs::path file = dir.path() / "t";
     fs_oracle::write_file(file.string(), "t");
     struct case_ {
         const char* name;
@@ -125,7 +124,7 @@ TEST(ReadFileInfo, TimesAreSecondsSince1970TruncatedTowardZero)
         set_write_time(file, c.seconds, c.nanoseconds);
         if (fs_oracle::write_time_of(file) != c.seconds) {
             // Only a file system with a narrower time range refuses it; tmpfs keeps all.
-            if (base == "/dev/shm")
+            if (in_memory)
                 ADD_FAILURE() << "the file system did not keep the time " << c.seconds;
             continue;
         }
@@ -133,7 +132,6 @@ TEST(ReadFileInfo, TimesAreSecondsSince1970TruncatedTowardZero)
         ASSERT_EQ(0, bfs::read_file_info(bfs::path(file.string()), info));
         EXPECT_EQ(c.expected, info.last_write_time);
     }
-    sfs::remove(file);
 }
 
 TEST(RefreshEntryInfo, FillsStatusAndInfoFromTheSinglePathRead)
