@@ -17,11 +17,12 @@ namespace core {
 template <class Wrapper>
 class wrapper_table {
 public:
-    // Every wrapper goes, the greatest name first, whatever its use count.
+    // Every wrapper goes, the greatest name first, whatever its use count; each leaves the
+    // table as remove has it leave.
     ~wrapper_table()
     {
         while (!entries.empty())
-            entries.erase(std::prev(entries.end()));
+            let_go(std::prev(entries.end()));
     }
 
     // The wrapper under the name, or null; found by the caller's text without a copy.
@@ -55,15 +56,24 @@ public:
     static bool in_use(const Wrapper& wrapper) { return wrapper.use_count() != 1; }
 
     // The entry of a name that is there goes, and its holder deletes the wrapper with its
-    // plug-in. The node leaves the map first, so the plug-in may call back as it goes.
-    void remove(const char* name) { entries.erase(entries.find(name)); }
+    // plug-in. The entry has left the table, its count included, before then, so a plug-in
+    // that calls back as it goes sees only what is still loaded.
+    void remove(const char* name) { let_go(entries.find(name)); }
 
     void* open_listing(list_record& record) const { return core::open_listing(entries, record); }
 
 private:
     using holder = counted_ptr<Wrapper>;
+    using entry_map = std::map<std::string, holder, std::less<>>;
 
-    std::map<std::string, holder, std::less<>> entries;
+    // The node handle deletes the holder at the end, once the map has let go of the node:
+    // erase would delete it while the map still counts the node.
+    void let_go(typename entry_map::iterator entry)
+    {
+        typename entry_map::node_type leaving = entries.extract(entry);
+    }
+
+    entry_map entries;
 };
 
 }  // namespace core
