@@ -26,7 +26,8 @@ public:
     void* FindSymbol(const char* name);
 
     // The object of class `name` from the export "Create" + name, made once and cached,
-    // a null result included. Raises LoaderException when the export is missing.
+    // a null result included. A missing export raises LoaderException at the first call
+    // only: its null is cached too, and answered after that.
     DynamicClass* ObjectOf(const char* name);
 
     // Deletes the objects in ascending class-name order, then frees the library.

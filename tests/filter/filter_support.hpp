@@ -10,6 +10,7 @@
 #include "tests/fixtures/probe.hpp"
 #include "tests/support/event_log.hpp"
 #include "tests/support/hosted_core.hpp"
+#include "tests/support/listing.hpp"
 
 namespace filter_test {
 
@@ -75,16 +76,7 @@ struct log_watch : test_support::environment_pointer {
 // Every name of one listing, from ListFirst to ListClose.
 inline strings listing(filter::IFilterManager& filters)
 {
-    strings names;
-    core::list_record record;
-    void* cursor = filters.ListFirst(&record);
-    if (!cursor)
-        return names;
-    do
-        names.push_back(Loki::Field<0>(record));
-    while (filters.ListNext(cursor, &record));
-    filters.ListClose(cursor);
-    return names;
+    return test_support::listed_names(filters);
 }
 
 // A wrapper's use count, read through its own AddRef and Release.

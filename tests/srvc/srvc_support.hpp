@@ -8,6 +8,7 @@
 #include "tests/log_client/log_lines.hpp"
 #include "tests/srvc/srvc_root.hpp"
 #include "tests/support/event_log.hpp"
+#include "tests/support/listing.hpp"
 
 namespace srvc_test {
 
@@ -40,15 +41,7 @@ struct service_setup {
 // Every name of a listing, closed again.
 inline strings listed_names(srvc::IServiceManager* services)
 {
-    strings names;
-    core::list_record record;
-    if (void* cursor = services->ListFirst(&record)) {
-        do
-            names.push_back(Loki::Field<0>(record));
-        while (services->ListNext(cursor, &record));
-        services->ListClose(cursor);
-    }
-    return names;
+    return test_support::listed_names(*services);
 }
 
 }  // namespace srvc_test

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "core/library_interface.hpp"
-#include "core/manager.hpp"
 #include "core/module_core.hpp"
+#include "core/open_plugin.hpp"
 #include "core/path_key.hpp"
-#include "tool/climbs_out.hpp"
 
 namespace filter {
 
@@ -21,13 +20,9 @@ filterw<T, M>::filterw(const char* name)
 template <template <class, class> class T, class M>
 bool filterw<T, M>::load_module(const char* name)
 {
-    // Outside text must not reach a library beyond the filters directory.
-    if (tool::climbs_out(name))
-        return false;
-    const std::string path = core::get_path(core::path_key::filters_path) + "/" + name;
-    if (!this->library.Open(path.c_str(), true))
-        return false;
-    auto* object = static_cast<core::ILibrary*>(this->library.ObjectOf("Filter"));
+    std::string path;
+    auto* object = static_cast<core::ILibrary*>(
+        core::open_plugin(this->library, core::path_key::filters_path, name, "Filter", path));
     // Read after get_path: a core client that loaded a core of its own has stored it.
     if (object && object->SetCore(core::module_core))
         this->inner = static_cast<IFilter*>(object->GetInstance());

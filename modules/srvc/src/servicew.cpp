@@ -3,11 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/manager.hpp"
 #include "core/module_core.hpp"
+#include "core/open_plugin.hpp"
 #include "core/path_key.hpp"
 #include "modules/srvc/src/error_lines.hpp"
-#include "tool/climbs_out.hpp"
 
 namespace srvc {
 
@@ -21,16 +20,17 @@ servicew<T, M>::servicew(const char* name)
 template <template <class, class> class T, class M>
 bool servicew<T, M>::load_module(const char* name)
 {
-    const std::string path = core::get_path(core::path_key::services_path) + "/" + name;
-    // A name that climbs out of the services directory is a plug-in that cannot be opened.
-    if (!tool::climbs_out(name) && this->library.Open(path.c_str(), true)) {
-        this->inner = static_cast<IService*>(this->library.ObjectOf("QelService"));
-        // Read now: a core client made by get_path above may have loaded a core of its own.
-        if (this->inner && this->inner->Initialize(core::module_core))
-            return true;
-    }
+    std::string path;
+    this->inner = static_cast<IService*>(
+        core::open_plugin(this->library, core::path_key::services_path, name, "QelService", path));
+    // Read now: a core client made by get_path in open_plugin may have loaded a core of its own.
+    if (this->inner && this->inner->Initialize(core::module_core))
+        return true;
     this->inner = nullptr;
     this->library.Close();
+    // A climbing name is a plug-in that cannot be opened, named by the path it stands for.
+    if (path.empty())
+        path = core::plugin_path(core::path_key::services_path, name);
     error_lines::write("Error loading or initializing module ", path);
     return false;
 }
