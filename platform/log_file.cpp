@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/pipe_signal.hpp"
+
 namespace platform {
 
 log_file::~log_file()
@@ -39,6 +41,7 @@ bool log_file::open(const char* path)
     descriptor = fd;
     device = opened.st_dev;
     inode = opened.st_ino;
+    regular = S_ISREG(opened.st_mode);
     failed_ = false;
     return true;
 }
@@ -101,6 +104,16 @@ bool log_file::still_at(const char* path) const
 }
 
 bool log_file::write_stored(const char* bytes, std::size_t count)
+{
+    if (regular)
+        return write_all(bytes, count);
+    // A FIFO whose reader has gone: the write fails, as on Windows, and signals nothing.
+    bool written = false;
+    without_pipe_signal([&] { written = write_all(bytes, count); });
+    return written;
+}
+
+bool log_file::write_all(const char* bytes, std::size_t count)
 {
     while (count > 0) {
         const ssize_t written = ::write(descriptor, bytes, count);

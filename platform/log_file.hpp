@@ -10,8 +10,11 @@ namespace platform {
 // it: a missing file is created, an existing one never truncated, every write lands at
 // its end, and each line feed is stored as carriage return + line feed. The descriptor is
 // not inherited by child processes, as Windows handles are not. Once the open or a write
-// has failed, the file stays failed. Writes may run on several threads at once: a write
-// stored by one append does not interleave with another; open must not run during them.
+// has failed, this file writes nothing more; its owner may open the path again in another
+// log_file. A file that is not a regular one (a FIFO) is written with SIGPIPE held off, so
+// a reader that has gone fails the write and signals nothing; a regular file pays for no
+// guard. Writes may run on several threads at once: a write stored by one append does not
+// interleave with another; open must not run during them.
 class log_file {
 public:
     log_file() = default;
@@ -38,8 +41,10 @@ public:
 
 private:
     bool write_stored(const char* bytes, std::size_t count);
+    bool write_all(const char* bytes, std::size_t count);
 
     int descriptor = -1;
+    bool regular = false;  // decided at open, so a line costs no look at the file
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::atomic<bool> failed_{true};

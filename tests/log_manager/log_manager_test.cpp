@@ -1,7 +1,9 @@
 // The log manager through the real qel-logger.so, on a temporary root.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "tests/support/library_loaded.hpp"
 #include "tests/log_manager/loaded_logger.hpp"
 #include "tests/log_manager/report_texts.hpp"
+#include "tests/native_storage/storage_fixture.hpp"
 #include "tests/support/run_command.hpp"
 
 namespace {
@@ -84,11 +87,31 @@ TEST_F(LogManager, ConsoleIsOneSharedUncountedStreamOnStandardOutput)
     EXPECT_EQ(0, file->Release());
 }
 
+namespace {
+
+// A child process whose writes of this kind meet a pipe without a reader.
+void expect_child_neither_ended_nor_signalled(const char* writes)
+{
+    SCOPED_TRACE(writes);
+    const auto child = test_support::run_command({QEL_PIPE_WITHOUT_READER_CHILD, writes});
+    EXPECT_EQ(0, child.exit_code) << child.err << child.out;  // ended by SIGPIPE: 141 from the shell
+    EXPECT_EQ("", child.err);
+    EXPECT_EQ("", child.out);
+}
+
+}  // namespace
+
 TEST(LogManagerConsole, WritesIntoAPipeWithoutAReaderNeitherEndNorSignalTheProcess)
 {
-    const auto child = test_support::run_command({QEL_CONSOLE_PIPE_CHILD});
-    EXPECT_EQ(0, child.exit_code) << child.err;  // ended by SIGPIPE: 141 from the shell
-    EXPECT_EQ("", child.err);
+    expect_child_neither_ended_nor_signalled("console");
+    // A line left in the standard output's buffer would meet the pipe at exit.
+    expect_child_neither_ended_nor_signalled("console-line");
+}
+
+TEST(LogManagerPipeWithoutReader, ReportsAndAFifoLogFileNeitherEndNorSignalTheProcess)
+{
+    for (const char* writes : {"reports", "fifo"})
+        expect_child_neither_ended_nor_signalled(writes);
 }
 
 TEST_F(LogManager, OneStreamPerNameWithOneReferencePerRequest)
@@ -301,6 +324,56 @@ TEST_F(LogManager, AStreamMovesToTheFileAtItsPathOnceItsOwnIsRemovedOrReplaced)
         EXPECT_EQ(0, descriptors_on_removed(file));
         EXPECT_EQ(0, streams[i]->Release());
     }
+}
+
+TEST_F(LogManager, AFailedStreamWritesAgainWithinASecondOfItsPathWorking)
+{
+    std::optional<storage_test::file_size_limit> full_disk;
+    struct case_ {
+        const char* name;
+        std::function<void(const std::string& file)> fail;  // done to the open file
+        std::function<void(const std::string& file)> mend;
+        const char* stored;  // the file at the path at the end
+    };
+    const case_ cases[] = {
+        {"gone/Removed", [](const std::string& file) { fs::remove_all(fs::path(file).parent_path()); },
+         [](const std::string& file) { fs::create_directory(fs::path(file).parent_path()); }, "after\r\n"},
+        {"Full", [&](const std::string& file) { full_disk.emplace(fs::file_size(file)); },
+         [&](const std::string&) { full_disk.reset(); }, "before\r\nafter\r\n"},
+    };
+    fs::create_directory(place.logs() + "/gone");
+    std::vector<storage::IBasicStream<char>*> streams;
+    for (const auto& c : cases) {
+        auto* stream = logger->GetLogStream(c.name);
+        ASSERT_NE(nullptr, stream);
+        EXPECT_EQ(7, stream->Write("before\n", 7));
+        streams.push_back(stream);
+    }
+    captured errors(std::cerr);
+    for (const auto& c : cases)
+        c.fail(place.file_of(c.name));
+    ASSERT_TRUE(full_disk && full_disk->active);
+    // Each second past the stream's look at its path, which finds it failed, then tries again.
+    for (int look = 0; look < 2; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].name) + " look " + std::to_string(look));
+            EXPECT_EQ(-1, streams[i]->Write("lost\n", 5));
+        }
+    }
+    for (const auto& c : cases)
+        c.mend(place.file_of(c.name));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string file = place.file_of(c.name);
+        EXPECT_EQ(6, streams[i]->Write("after\n", 6));
+        EXPECT_EQ(c.stored, read_file(file));
+        EXPECT_EQ(1, descriptors_on(file));
+        EXPECT_EQ(0, streams[i]->Release());
+    }
+    EXPECT_EQ("", errors.str());  // no report per try
 }
 
 TEST_F(LogManager, AFifoInPlaceOfTheLogFileIsRefusedWithoutWaitingForAReader)

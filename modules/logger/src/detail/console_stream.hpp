@@ -15,8 +15,9 @@ class console_stream : public storage::IBasicStream<char>, public ThreadPolicyCl
 public:
     std::int32_t Read(char*, std::int32_t) override { return 0; }
 
-    // The count, whatever the state of the standard output; no flush. A standard output
-    // whose reader has gone neither ends nor signals the process.
+    // The count, whatever the state of the standard output. Each Write flushes inside the
+    // guard, so none of its bytes goes out later (at exit, or in the host's own flush),
+    // where a standard output whose reader has gone would end the process by SIGPIPE.
     std::int32_t Write(const char* buffer, std::int32_t count) override
     {
         if (count < 0 || (count > 0 && !buffer))
@@ -25,6 +26,7 @@ public:
         platform::without_pipe_signal([&] {
             try {
                 std::cout.write(buffer, count);
+                std::cout.flush();
             } catch (...) {
                 // a standard output set to raise on failure reports nothing here either
             }

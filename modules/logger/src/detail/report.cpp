@@ -6,6 +6,8 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 
+#include "platform/pipe_signal.hpp"
+
 namespace logger::detail {
 
 void report_current_exception(const char* signature) noexcept
@@ -21,7 +23,13 @@ void report_current_exception(const char* signature) noexcept
         } catch (...) {
             text = "Unknown exception";
         }
-        std::cerr << "[ at " << signature << " ]: " << text << "\n";
+        const std::string report = "[ at " + std::string(signature) + " ]: " + text + "\n";
+        // Standard error may be a pipe whose reader has gone. Flushed inside the guard,
+        // whatever buffering the host has given std::cerr, so no byte goes out later.
+        platform::without_pipe_signal([&] {
+            std::cerr.write(report.data(), static_cast<std::streamsize>(report.size()));
+            std::cerr.flush();
+        });
     } catch (...) {
     }
 }

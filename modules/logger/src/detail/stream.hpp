@@ -123,10 +123,13 @@ private:
         return context_;
     }
 
-    // Anyone may remove or replace the open file here. Once a second one writer looks
-    // whether the file at the path is still the open one, and if not moves this stream
-    // to a new file there as the daily switch does; when that cannot be opened, the
-    // stream answers -1 until the next switch. The rest pay a clock read.
+    // Anyone may remove or replace the open file here, and a file whose open or write has
+    // failed (a missing directory, a full disk) writes nothing more. Once a second one
+    // writer looks at the path. A failed file is opened there anew, and the stream moves
+    // to it as soon as that open works; a try that fails changes nothing and reports
+    // nothing. A working file that the path no longer names is left for a new file there,
+    // as the daily switch does, even when that one cannot be opened. The rest pay a clock
+    // read.
     void follow_path_when_due() noexcept
     {
         const std::int64_t now = platform::coarse_milliseconds();
@@ -135,9 +138,12 @@ private:
             return;
         try {
             const boost::shared_ptr<context> current = current_context();
-            if (current->file.failed() || current->file.still_at(current->path.c_str()))
+            const bool failed = current->file.failed();
+            if (!failed && current->file.still_at(current->path.c_str()))
                 return;
             const boost::shared_ptr<context> fresh = open_context(current->path, current->release);
+            if (failed && fresh->file.failed())
+                return;
             typename ThreadPolicy::Lock guard(*this);
             if (context_ == current)  // else the daily switch came first
                 context_ = fresh;
