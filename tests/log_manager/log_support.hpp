@@ -10,15 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/read_file.hpp"
+
 namespace log_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 inline void write_file(const std::string& path, const std::string& content)
 {
