@@ -46,22 +46,16 @@ bool try_another_way(int error)
 }
 
 // What is left of one copy from the current offsets on: `wanted` bytes, or (wanted -1)
-// up to the end of the source. There `expected`, the source's size when it was opened,
-// lets a count that reaches it short of what was asked end the copy without one more
-// call: a read ends short of the count only at the end of a regular file.
+// up to the end of the source, for a file whose size the system does not know.
 struct span {
     std::int64_t wanted = -1;
-    std::int64_t expected = 0;
     std::int64_t copied = 0;
-    bool at_end = false;  // the source ended, or the copy is complete
+    bool at_end = false;  // the source ended first
 
     std::size_t next_count() const
     {
         static constexpr std::int64_t chunk = std::int64_t(1) << 30;
-        const std::int64_t count = wanted >= 0        ? wanted - copied
-                                 : copied < expected ? expected - copied + 1
-                                                     : chunk;
-        return static_cast<std::size_t>(std::min(count, chunk));
+        return static_cast<std::size_t>(wanted >= 0 ? std::min(wanted - copied, chunk) : chunk);
     }
 };
 
@@ -78,7 +72,6 @@ int copy_with(Call call, span& left)
         const ssize_t n = call(count);
         if (n > 0) {
             left.copied += n;
-            left.at_end = left.wanted < 0 && left.copied == left.expected && static_cast<std::size_t>(n) < count;
         } else if (n == 0) {
             left.at_end = true;
         } else if (errno != EINTR) {
@@ -93,8 +86,7 @@ constexpr std::size_t small_span = 8 * 1024;
 
 int copy_by_read_write(int in, int out, span& left)
 {
-    const std::int64_t hint = left.wanted >= 0 ? left.wanted : left.expected;
-    const bool small = hint < static_cast<std::int64_t>(small_span);
+    const bool small = left.wanted < static_cast<std::int64_t>(small_span);
     char small_buffer[small_span];
     const std::unique_ptr<char[]> large_buffer(small ? nullptr : new char[128 * 1024]);
     char* const buffer = small ? small_buffer : large_buffer.get();
@@ -122,11 +114,11 @@ int copy_span(int in, int out, span& left)
     // Files whose size the system does not know (procfs) report 0 and copy nothing in
     // the kernel: only reading finds their bytes. A small file takes one read and one
     // write, cheaper than the kernel's copy of a page or two.
-    if (left.wanted < 0 && left.expected < static_cast<std::int64_t>(small_span))
+    if (left.wanted < static_cast<std::int64_t>(small_span))
         return copy_by_read_write(in, out, left);
     int error = copy_with([&](std::size_t count) { return ::copy_file_range(in, nullptr, out, nullptr, count, 0); },
                           left);
-    if (error == 0 && (left.copied > 0 || left.wanted >= 0))
+    if (error == 0 && left.copied > 0)
         return 0;
     if (error == 0) {
         left.at_end = false;  // the kernel found nothing to copy: read it
@@ -157,8 +149,11 @@ int copy_data_extents(int in, int out, off_t size)
         if (data >= size)
             break;
         const off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0)
+        if (hole < 0) {
+            if (errno == ENXIO)
+                break;  // the source became shorter than data meanwhile
             return errno;
+        }
         if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
             return errno;
         span extent;
@@ -194,12 +189,23 @@ bool reflinked(int in, const struct stat& source, int out)
     return false;
 }
 
+// A clone takes the source as it is when it is made, after the open: what a writer
+// appended in between goes again. A source cut shorter gives a clone as short.
+int cut_to_size_at_open(int out, off_t size)
+{
+    struct stat cloned;
+    if (::fstat(out, &cloned) != 0)
+        return errno;
+    return cloned.st_size <= size || ::ftruncate(out, size) == 0 ? 0 : errno;
+}
+
 // Copies a whole source, opened at its start, into a new, empty file: a reflink where
-// the file system has one, else the data extents of a sparse source, else every byte.
+// the file system has one, else the data extents of a sparse source, else every byte up
+// to its size when it was opened.
 int copy_contents(int in, const struct stat& source, int out)
 {
     if (source.st_size > 0 && reflinked(in, source, out))
-        return 0;
+        return cut_to_size_at_open(out, source.st_size);
     if (source.st_blocks < source.st_size / 512) {
         const int error = copy_data_extents(in, out, source.st_size);
         if (error != EINVAL)
@@ -209,18 +215,46 @@ int copy_contents(int in, const struct stat& source, int out)
             return errno;
     }
     span whole;
-    whole.expected = source.st_size;
+    // A size of 0 may be one that the system does not know (procfs): read to the end.
+    whole.wanted = source.st_size > 0 ? source.st_size : -1;
     return copy_span(in, out, whole);
+}
+
+// What a new file keeps of its source besides the bytes. Every copy keeps the last-write
+// time, as Windows' copy does, and the permission bits under the umask (those it is
+// created with); a file moved across file systems is the same file in a new place, as mv
+// makes it: its bits exactly, both times and its owner where the process may set it.
+enum class kept { by_a_copy, by_a_move };
+
+int keep_attributes(int out, const struct stat& source, kept what)
+{
+    struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    if (what == kept::by_a_move) {
+        mode_t bits = source.st_mode & 07777;
+        if (::fchown(out, source.st_uid, source.st_gid) != 0) {
+            if (errno != EPERM)
+                return errno;
+            // Set-ID bits of someone else's file would now act for the mover, as mv knows.
+            bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        }
+        // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+        if (::fchmod(out, bits) != 0)
+            return errno;
+        times[0] = source.st_atim;
+    }
+    return ::futimens(out, times) == 0 ? 0 : errno;
 }
 
 // Copies an opened source into a file that this call creates and removes again when
 // the copy fails.
-int copy_into_new_file(int in, const struct stat& source, const char* to)
+int copy_into_new_file(int in, const struct stat& source, const char* to, kept what)
 {
     descriptor out(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, source.st_mode & 0777));
     if (out.get() < 0)
         return errno;
     int error = copy_contents(in, source, out.get());
+    if (error == 0)
+        error = keep_attributes(out.get(), source, what);
     const int close_error = out.close();
     if (error == 0)
         error = close_error;
@@ -270,13 +304,26 @@ int copy_link(const char* from, const char* to)
 }
 
 // A regular file into a new file; O_NOFOLLOW in extra_flags refuses a link as the source.
-int copy_regular_file(const char* from, const char* to, int extra_flags)
+int copy_regular_file(const char* from, const char* to, int extra_flags, kept what)
 {
     descriptor in;
     struct stat source;
     if (const int error = open_regular_source(from, in, source, extra_flags))
         return error;
-    return copy_into_new_file(in.get(), source, to);
+    return copy_into_new_file(in.get(), source, to, what);
+}
+
+int copy_entry(const char* from, const char* to, kept what)
+{
+    // Most entries are files: a link refuses to open that way (ELOOP), and only then is
+    // the entry's own status read.
+    const int error = copy_regular_file(from, to, O_NOFOLLOW, what);
+    if (error != ELOOP)
+        return error;
+    struct stat status;
+    if (::lstat(from, &status) != 0)
+        return errno;
+    return S_ISLNK(status.st_mode) ? copy_link(from, to) : error;
 }
 
 // Makes a new entry under a free temporary name beside `path` (make_new makes it there,
@@ -292,9 +339,9 @@ int make_beside(const char* path, const char* prefix, std::string& temporary, Ma
     }
 }
 
-// A copy of a regular file or a link, as copy_entry_no_replace makes it, under a
-// temporary name beside `to`.
-int copy_beside(const char* from, const char* to, std::string& temporary)
+// A copy of a regular file or a link, as copy_entry makes it, under a temporary name
+// beside `to`.
+int copy_beside(const char* from, const char* to, std::string& temporary, kept what)
 {
     struct stat status;
     if (::lstat(from, &status) != 0)
@@ -306,7 +353,7 @@ int copy_beside(const char* from, const char* to, std::string& temporary)
     if (const int error = open_regular_source(from, in, source, O_NOFOLLOW))
         return error;
     return make_beside(to, ".qel-copy-", temporary,
-                       [&](const char* name) { return copy_into_new_file(in.get(), source, name); });
+                       [&](const char* name) { return copy_into_new_file(in.get(), source, name, what); });
 }
 
 int rename_no_replace_here(const char* from, const char* to)
@@ -328,20 +375,12 @@ int rename_over(const std::string& temporary, const char* to)
 
 int copy_file_no_replace(const char* from, const char* to)
 {
-    return copy_regular_file(from, to, 0);
+    return copy_regular_file(from, to, 0, kept::by_a_copy);
 }
 
 int copy_entry_no_replace(const char* from, const char* to)
 {
-    // Most entries are files: a link refuses to open that way (ELOOP), and only then is
-    // the entry's own status read.
-    const int error = copy_regular_file(from, to, O_NOFOLLOW);
-    if (error != ELOOP)
-        return error;
-    struct stat status;
-    if (::lstat(from, &status) != 0)
-        return errno;
-    return S_ISLNK(status.st_mode) ? copy_link(from, to) : error;
+    return copy_entry(from, to, kept::by_a_copy);
 }
 
 int replace_entry_with_copy(const char* from, const char* to)
@@ -349,7 +388,7 @@ int replace_entry_with_copy(const char* from, const char* to)
     if (const int error = refuse_read_only_target(to))
         return error;
     std::string copy;
-    if (const int error = copy_beside(from, to, copy))
+    if (const int error = copy_beside(from, to, copy, kept::by_a_copy))
         return error;
     return rename_over(copy, to);
 }
@@ -362,7 +401,7 @@ int move_file_by_copy(const char* from, const char* to, bool replace)
     if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
         return EXDEV;
     if (!replace) {
-        if (const int error = copy_entry_no_replace(from, to))
+        if (const int error = copy_entry(from, to, kept::by_a_move))
             return error;
         if (::unlink(from) == 0)
             return 0;
@@ -371,7 +410,7 @@ int move_file_by_copy(const char* from, const char* to, bool replace)
         return error;
     }
     std::string copy;
-    if (const int error = copy_beside(from, to, copy))
+    if (const int error = copy_beside(from, to, copy, kept::by_a_move))
         return error;
     // Setting the source aside takes the rights its removal takes: a source that cannot
     // go fails the move while the old target is still there.

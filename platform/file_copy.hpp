@@ -9,7 +9,10 @@ namespace platform {
 // refused, and a copy that fails midway leaves no target behind. Every copy of a file
 // shares the source's blocks where the file system can (a reflink) and else writes only
 // the data of a sparse source, so its holes stay holes. A copy is the source as it was
-// opened: what a writer appends to a sparse source meanwhile stays out.
+// opened, up to its size then: what a writer appends meanwhile stays out, and a source
+// cut shorter meanwhile gives a copy as short; a file whose size the system does not know
+// (0, as procfs reports it) is read to its end. Every copy takes the source's last-write
+// time, as Windows' copy does, and its permission bits under the umask.
 int copy_file_no_replace(const char* from, const char* to);
 
 // As copy_file_no_replace for a regular file, but a link as the source's last component
@@ -23,7 +26,9 @@ int copy_entry_no_replace(const char* from, const char* to);
 int replace_entry_with_copy(const char* from, const char* to);
 
 // What a move of a regular file or a link across file systems does, as Windows' move
-// does it for files: a copy, then the source goes (any other entry: EXDEV). replace lets
+// does it for files: a copy, then the source goes (any other entry: EXDEV). The copy of a
+// regular file is the same file in a new place, as mv makes it: it keeps the permission
+// bits exactly, both times, and the owner where the process may set it. replace lets
 // the copy take the place of an existing target. A move that fails leaves the source,
 // and an old target, as they were: a new copy goes again, and a replacing move makes its
 // copy beside the target and sets the source aside under a free name in its own

@@ -29,12 +29,29 @@ file_status status_of(const struct stat& status)
     out.device = status.st_dev;
     out.inode = status.st_ino;
     out.read_only = is_read_only(status);
+    out.permissions = status.st_mode & 07777;
     return out;
 }
 
 bool same_inode(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// mkdir under the umask. created is false, with result 0, when a directory of that name
+// exists already.
+int make_directory(const char* path, mode_t mode, bool& created)
+{
+    created = false;
+    if (::mkdir(path, mode) == 0) {
+        created = true;
+        return 0;
+    }
+    const int error = errno;
+    struct stat status;
+    if (error == EEXIST && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode))
+        return 0;
+    return error;
 }
 
 }  // namespace
@@ -108,16 +125,26 @@ int remove_entry(const char* path)
 
 int create_directory(const char* path, bool& created)
 {
-    created = false;
-    if (::mkdir(path, 0777) == 0) {
-        created = true;
+    return make_directory(path, 0777, created);
+}
+
+int create_directory_copy(const char* path, std::uint32_t source_permissions, bool& created)
+{
+    return make_directory(path, (source_permissions & 07777) | S_IRWXU, created);
+}
+
+int finish_directory_copy(const char* path, std::uint32_t source_permissions)
+{
+    const mode_t lent = S_IRWXU & ~source_permissions;
+    if (lent == 0)
         return 0;
-    }
-    const int error = errno;
+    // Through a descriptor of the directory itself: a link put in its place meanwhile
+    // would lead the change elsewhere.
+    descriptor directory(::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status;
-    if (error == EEXIST && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode))
-        return 0;
-    return error;
+    if (directory.get() < 0 || ::fstat(directory.get(), &status) != 0)
+        return errno;
+    return ::fchmod(directory.get(), status.st_mode & 07777 & ~lent) == 0 ? 0 : errno;
 }
 
 int is_within_directory(const char* directory, const char* path, bool& within)

@@ -16,6 +16,8 @@ struct file_status {
     std::uint64_t inode = 0;
     // A regular file that nobody may write: Windows' read-only attribute.
     bool read_only = false;
+    // The permission bits, set-user-ID, set-group-ID and sticky included.
+    std::uint32_t permissions = 0;
 };
 
 // Whether two existing statuses are one file under two names or spellings.
@@ -51,6 +53,16 @@ int remove_entry(const char* path);
 // Creates one directory level (0777 under the umask). created is false, with result 0,
 // when a directory of that name exists already.
 int create_directory(const char* path, bool& created);
+
+// Creates one directory level for a tree copy as create_directory does, but with the
+// permission bits of its source directory under the umask, as cp -r does: never wider
+// than its source. Its owner can fill it even where those bits forbid that: until
+// finish_directory_copy, the owner may read, write and search it.
+int create_directory_copy(const char* path, std::uint32_t source_permissions, bool& created);
+
+// Gives a directory that create_directory_copy made, once filled (or not), the bits it
+// was made for.
+int finish_directory_copy(const char* path, std::uint32_t source_permissions);
 
 // Whether the existing directory `path` is `directory` itself or lies below it,
 // judged by the files themselves, not by their spelling.

@@ -44,22 +44,6 @@ using SparseCopy = StorageTest;
 
 TEST_F(SparseCopy, EveryCopyKeepsTheHolesAndTheBytes)
 {
-    struct case_ {
-        const char* name;
-        bool over_a_file;  // an older file stands at "copy" first
-        const char* copy;  // where the copy of tree/sparse lands
-        std::function<bool(storage::IManager&)> call;
-    };
-    const case_ cases[] = {
-        {"CopyFile to a free name", false, "copy",
-         [](storage::IManager& m) { return m.CopyFile("tree/sparse", "copy"); }},
-        {"Copy of the file to a free name", false, "copy",
-         [](storage::IManager& m) { return m.Copy("tree/sparse", "copy", false); }},
-        {"Copy of the file over a file", true, "copy",
-         [](storage::IManager& m) { return m.Copy("tree/sparse", "copy", true); }},
-        {"Copy of the tree holding it", false, "tree-copy/sparse",
-         [](storage::IManager& m) { return m.Copy("tree", "tree-copy", false); }},
-    };
     ASSERT_TRUE(initialize());
     sfs::create_directory(at("tree"));
     make_sparse(at("tree/sparse"), sparse_size, data_offsets);
@@ -67,11 +51,8 @@ TEST_F(SparseCopy, EveryCopyKeepsTheHolesAndTheBytes)
     if (source_blocks >= sparse_size / 2)
         GTEST_SKIP() << "this file system keeps no holes";
 
-    for (const case_& row : cases) {
-        sfs::remove_all(at("copy"));
-        sfs::remove_all(at("tree-copy"));
-        if (row.over_a_file)
-            write_file(at("copy"), "an older file");
+    for (const copy_way& row : ways_to_copy("sparse")) {
+        clear_copies(row);
         EXPECT_TRUE(row.call(manager())) << row.name;
         EXPECT_EQ(sparse_size, static_cast<off_t>(sfs::file_size(at(row.copy)))) << row.name;
         EXPECT_LE(allocated_bytes(at(row.copy)), source_blocks) << row.name;

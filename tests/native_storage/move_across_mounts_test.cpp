@@ -1,9 +1,13 @@
-// Moves across file systems that cannot remove their source: the source lies on a file
-// system mounted inside the root and made read-only, which stops root as well. Each such
-// move fails and leaves every entry, an old target above all, as it was.
+// Moves across file systems: the source lies on a file system in memory mounted inside
+// the root, in a child with a mount table of its own. A move that cannot remove its
+// source (the file system made read-only, which stops root as well), or whose copy cannot
+// take the target's place (the target pinned as a mount point), fails and leaves every
+// entry, an old target above all, as it was. A move that succeeds keeps what mv keeps.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <utility>
 
@@ -20,20 +24,23 @@ struct move_row {
 };
 
 const move_row refused_moves[] = {
-    {"a file over a file", [](storage::IManager& m) { return m.Move("ro/file", "old", true); }},
-    {"a link over a file", [](storage::IManager& m) { return m.Move("ro/link", "old", true); }},
-    {"a tree merged over a file in it", [](storage::IManager& m) { return m.Move("ro/tree", "dir", true); }},
-    {"a file to a free name", [](storage::IManager& m) { return m.Move("ro/file", "free", false); }},
-    {"a file renamed to a free name", [](storage::IManager& m) { return m.Rename("ro/file", "free"); }},
+    {"a file over a file", [](storage::IManager& m) { return m.Move("mnt/file", "old", true); }},
+    {"a link over a file", [](storage::IManager& m) { return m.Move("mnt/link", "old", true); }},
+    {"a tree merged over a file in it", [](storage::IManager& m) { return m.Move("mnt/tree", "dir", true); }},
+    {"a file to a free name", [](storage::IManager& m) { return m.Move("mnt/file", "free", false); }},
+    {"a file renamed to a free name", [](storage::IManager& m) { return m.Rename("mnt/file", "free"); }},
 };
 
-const tree target_side = {"old=old bytes", "dir/", "dir/f=old f", "ro/"};
+const tree target_side = {"old=old bytes", "dir/", "dir/f=old f", "mnt/"};
 const tree source_side = {"file=new bytes", "link->file", "tree/", "tree/f=new f"};
 
-// What one row gave, as the child saw it: the result and the whole root, mount included.
+// What one row gave, as the child saw it: the result, the whole root, mount included, and
+// what the row compares of a file before and after it.
 struct outcome {
     bool result = false;
     tree after;
+    std::string kept_before;
+    std::string kept_after;
 };
 
 using report = std::map<std::string, outcome>;
@@ -48,33 +55,14 @@ void write_all(int fd, const std::string& text)
     }
 }
 
-// The child's side: a mount table of its own, so that its mounts end with it. It writes
-// "unavailable <why>" or, per row, "row <name>", "result <0|1>", "= <tree line>"..., "end".
-[[noreturn]] void run_rows_in_child(int out, const sfs::path& root, storage::IManager& manager)
+// A row's lines, as the child writes them: "row <name>", "result <0|1>", then
+// "= <tree line>" for the whole root and "end". extra goes before "end".
+std::string row_text(const char* name, bool result, const sfs::path& root, const std::string& extra = std::string())
 {
-    const std::string source_top = (root / "ro").string();
-    std::error_code error = test_support::enter_private_mount_namespace();
-    if (!error)
-        error = test_support::mount_memory_file_system(source_top.c_str());
-    if (!error) {
-        make_tree(source_top, source_side);
-        error = test_support::remount_read_only(source_top.c_str());
-    }
-    std::string text;
-    if (error) {
-        text = "unavailable " + error.message() + "\n";
-    } else if (!manager.Initialize(root.c_str())) {
-        text = "unavailable the manager does not start\n";
-    } else {
-        for (const move_row& row : refused_moves) {
-            text += std::string("row ") + row.name + "\nresult " + (row.call(manager) ? "1" : "0") + "\n";
-            for (const std::string& line : snapshot(root))
-                text += "= " + line + "\n";
-            text += "end\n";
-        }
-    }
-    write_all(out, text);
-    ::_exit(0);
+    std::string text = std::string("row ") + name + "\nresult " + (result ? "1" : "0") + "\n";
+    for (const std::string& line : snapshot(root))
+        text += "= " + line + "\n";
+    return text + extra + "end\n";
 }
 
 report parse(const std::string& text, std::string& unavailable)
@@ -92,8 +80,79 @@ report parse(const std::string& text, std::string& unavailable)
             current->result = line == "result 1";
         else if (current && line.rfind("= ", 0) == 0)
             current->after.insert(line.substr(2));
+        else if (current && line.rfind("before ", 0) == 0)
+            current->kept_before = line.substr(7);
+        else if (current && line.rfind("after ", 0) == 0)
+            current->kept_after = line.substr(6);
     }
     return rows;
+}
+
+// Runs body in a child with a mount table of its own, so that its mounts end with it, and
+// gives its rows; unavailable says why there were none. body answers the rows' lines or
+// "unavailable <why>".
+report rows_of_child(const std::function<std::string()>& body, std::string& unavailable)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return report();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        const std::error_code error = test_support::enter_private_mount_namespace();
+        write_all(pipe_ends[1], error ? "unavailable " + error.message() + "\n" : body());
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; child > 0 && (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the child ended with " << status;
+        return report();
+    }
+    return parse(text, unavailable);
+}
+
+// The child's side of a table: a file system in memory at source_top, laid out with
+// source_side; prepare makes it ready (a read-only remount, a pinned target) and answers
+// its error. Then each row runs on the manager.
+std::string run_rows(const sfs::path& root, storage::IManager& manager, const std::string& source_top,
+                     const std::function<std::error_code()>& prepare, const move_row* rows, std::size_t count)
+{
+    std::error_code error = test_support::mount_memory_file_system(source_top.c_str());
+    if (!error) {
+        make_tree(source_top, source_side);
+        error = prepare();
+    }
+    if (error)
+        return "unavailable " + error.message() + "\n";
+    if (!manager.Initialize(root.c_str()))
+        return "unavailable the manager does not start\n";
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += row_text(rows[i].name, rows[i].call(manager), root);
+    return text;
+}
+
+// Every row failed and left the root as it was: the target side and the source side in
+// the mount.
+void expect_all_refused(const report& rows, const move_row* table, std::size_t count, const char* top)
+{
+    tree before = target_side;
+    for (const std::string& line : source_side)
+        before.insert(std::string(top) + "/" + line);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto found = rows.find(table[i].name);
+        ASSERT_NE(rows.end(), found) << table[i].name;
+        EXPECT_FALSE(found->second.result) << table[i].name;
+        EXPECT_EQ(before, found->second.after) << table[i].name;
+    }
 }
 
 using MoveAcrossMounts = StorageTest;
@@ -101,38 +160,109 @@ using MoveAcrossMounts = StorageTest;
 TEST_F(MoveAcrossMounts, AMoveThatCannotRemoveItsSourceKeepsTheOldTarget)
 {
     make_tree(root, target_side);
-    int pipe_ends[2];
-    ASSERT_EQ(0, ::pipe(pipe_ends));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipe_ends[0]);
-        run_rows_in_child(pipe_ends[1], root, manager());
-    }
-    ::close(pipe_ends[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
-
+    const std::string source_top = at("mnt");
     std::string unavailable;
-    const report rows = parse(text, unavailable);
+    const report rows = rows_of_child([&] {
+        return run_rows(root, manager(), source_top, [&] { return test_support::remount_read_only(source_top.c_str()); },
+                        refused_moves, std::size(refused_moves));
+    }, unavailable);
     if (!unavailable.empty())
         GTEST_SKIP() << "no read-only file system of our own: " << unavailable;
-    tree before = target_side;
-    for (const std::string& line : source_side)
-        before.insert("ro/" + line);
-    for (const move_row& row : refused_moves) {
+    expect_all_refused(rows, refused_moves, std::size(refused_moves), "mnt");
+    EXPECT_EQ(target_side, snapshot(root)) << "the mount ended with the child";
+}
+
+TEST_F(MoveAcrossMounts, AMoveWhoseCopyCannotTakeTheTargetsPlacePutsTheSourceBack)
+{
+    const move_row moves[] = {
+        {"a file over a file", [](storage::IManager& m) { return m.Move("mnt/file", "old", true); }},
+        {"a link over a file", [](storage::IManager& m) { return m.Move("mnt/link", "old", true); }},
+        {"a tree merged over a file in it", [](storage::IManager& m) { return m.Move("mnt/tree", "dir", true); }},
+    };
+    make_tree(root, target_side);
+    const std::string source_top = at("mnt");
+    std::string unavailable;
+    const report rows = rows_of_child([&] {
+        return run_rows(root, manager(), source_top, [&] {
+            std::error_code error = test_support::pin_file(at("old").c_str());
+            return error ? error : test_support::pin_file(at("dir/f").c_str());
+        }, moves, std::size(moves));
+    }, unavailable);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "no file system of our own: " << unavailable;
+    expect_all_refused(rows, moves, std::size(moves), "mnt");
+    EXPECT_EQ(target_side, snapshot(root)) << "the mount ended with the child";
+}
+
+// Long past, with nanoseconds, so that a file that takes the time of its making shows.
+const struct timespec last_access = {1000000000, 123456789};
+const struct timespec last_write = {1200000000, 987654321};
+
+// What a move keeps of a file, in one line: its mode, both times and its owner.
+std::string kept_by_a_move(const std::string& path)
+{
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return "missing";
+    return "bits " + permissions_of(path) + " access " + seconds_text(status.st_atim) + " write "
+         + seconds_text(status.st_mtim) + " owner " + std::to_string(status.st_uid) + ":"
+         + std::to_string(status.st_gid);
+}
+
+TEST_F(MoveAcrossMounts, AMovedFileKeepsItsBitsItsTimesAndItsOwner)
+{
+    struct case_ {
+        const char* name;
+        const char* source;  // in the mount at "mnt"
+        mode_t bits;
+        const char* target;
+        std::function<bool(storage::IManager&)> call;
+    };
+    const case_ cases[] = {
+        {"Move of a file to a free name", "a", 0644, "a", [](storage::IManager& m) { return m.Move("mnt/a", "a", false); }},
+        {"Move of a file over a file", "b", 0751, "old",
+         [](storage::IManager& m) { return m.Move("mnt/b", "old", true); }},
+        {"Rename of a file", "c", 0604, "c", [](storage::IManager& m) { return m.Rename("mnt/c", "c"); }},
+        {"Move of a tree merged into a directory", "tree/f", 0640, "dir/f",
+         [](storage::IManager& m) { return m.Move("mnt/tree", "dir", false); }},
+    };
+    make_tree(root, {"old=old bytes", "dir/", "mnt/"});
+    std::string unavailable;
+    const report rows = rows_of_child([&]() -> std::string {
+        // Narrower than every row's bits, so that a copy made under it shows.
+        const scoped_umask umask(077);
+        if (const std::error_code error = test_support::mount_memory_file_system(at("mnt").c_str()))
+            return "unavailable " + error.message() + "\n";
+        if (!manager().Initialize(root.c_str()))
+            return "unavailable the manager does not start\n";
+        std::string text;
+        for (const case_& row : cases) {
+            const std::string source = at(std::string("mnt/") + row.source);
+            make_tree(root, {std::string("mnt/") + row.source + "=bytes of " + row.source});
+            // Another owner where this process may give one (as root); else its own, as
+            // without the right (EPERM) or in a user namespace that maps no other (EINVAL).
+            if (::lchown(source.c_str(), 1234, 4321) != 0 && errno != EPERM && errno != EINVAL)
+                return "unavailable no lchown\n";
+            if (::chmod(source.c_str(), row.bits) != 0)
+                return "unavailable no chmod\n";
+            set_file_times(source, last_access, last_write);
+            const std::string before = kept_by_a_move(source);
+            const bool result = row.call(manager());
+            text += row_text(row.name, result, root, "before " + before + "\nafter " + kept_by_a_move(at(row.target)) + "\n");
+        }
+        return text;
+    }, unavailable);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "no file system of our own: " << unavailable;
+    for (const case_& row : cases) {
         const auto found = rows.find(row.name);
         ASSERT_NE(rows.end(), found) << row.name;
-        EXPECT_FALSE(found->second.result) << row.name;
-        EXPECT_EQ(before, found->second.after) << row.name;
+        EXPECT_TRUE(found->second.result) << row.name;
+        EXPECT_EQ(1u, found->second.after.count(std::string(row.target) + "=bytes of " + row.source)) << row.name;
+        EXPECT_EQ(0u, found->second.after.count(std::string("mnt/") + row.source + "=bytes of " + row.source))
+            << row.name;
+        EXPECT_EQ(found->second.kept_before, found->second.kept_after) << row.name;
     }
-    EXPECT_EQ(target_side, snapshot(root)) << "the mount ended with the child";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +60,40 @@ inline std::string quoted(const std::string& word)
     for (char c : word)
         text += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return text + "'";
+}
+
+// Sets the process's umask while it lives.
+class scoped_umask {
+public:
+    explicit scoped_umask(mode_t mask) : old(::umask(mask)) {}
+    scoped_umask(const scoped_umask&) = delete;
+    scoped_umask& operator=(const scoped_umask&) = delete;
+    ~scoped_umask() { ::umask(old); }
+
+private:
+    mode_t old;
+};
+
+// The permission bits of a path, a link's own, in octal ("0750").
+inline std::string permissions_of(const std::string& path)
+{
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return "missing";
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    return text;
+}
+
+inline void set_file_times(const std::string& path, const struct timespec& access, const struct timespec& write)
+{
+    const struct timespec times[2] = {access, write};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
+}
+
+inline std::string seconds_text(const struct timespec& time)
+{
+    return std::to_string(time.tv_sec) + "." + std::to_string(time.tv_nsec);
 }
 
 // Runs a shell command; true when it exits with 0.
@@ -137,6 +173,31 @@ inline void make_tree(const sfs::path& top, const tree& lines)
     }
 }
 
+// One way to copy a file that lies in the directory "tree": CopyFile, Copy to a free name
+// or over an older file, or a Copy of the whole tree.
+struct copy_way {
+    std::string name;
+    bool over_a_file;  // an older file stands at "copy" first
+    std::string copy;  // where the copy lands
+    std::function<bool(storage::IManager&)> call;
+};
+
+// Every way to copy tree/<file>.
+inline std::vector<copy_way> ways_to_copy(const std::string& file)
+{
+    const std::string source = "tree/" + file;
+    return {
+        {"CopyFile to a free name", false, "copy",
+         [source](storage::IManager& m) { return m.CopyFile(source.c_str(), "copy"); }},
+        {"Copy of the file to a free name", false, "copy",
+         [source](storage::IManager& m) { return m.Copy(source.c_str(), "copy", false); }},
+        {"Copy of the file over a file", true, "copy",
+         [source](storage::IManager& m) { return m.Copy(source.c_str(), "copy", true); }},
+        {"Copy of the tree holding it", false, "tree-copy/" + file,
+         [](storage::IManager& m) { return m.Copy("tree", "tree-copy", false); }},
+    };
+}
+
 // The real qel-storage.so, loaded for one test, with a library object and its manager.
 struct loaded_storage : test_support::loaded_manager<storage::IManager> {
     loaded_storage() : loaded_manager(test_support::built_library("qel-storage.so"), "StorageLibrary") {}
@@ -194,6 +255,15 @@ protected:
     }
 
     std::string at(const std::string& relative) const { return (root / relative).string(); }
+
+    // Clears the way for a copy: no copy yet, and an older file where the way wants one.
+    void clear_copies(const copy_way& way)
+    {
+        sfs::remove_all(at("copy"));
+        sfs::remove_all(at("tree-copy"));
+        if (way.over_a_file)
+            write_file(at("copy"), "an older file");
+    }
 
     // A file nobody may write: Windows' read-only attribute.
     void make_read_only(const std::string& relative)

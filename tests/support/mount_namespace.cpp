@@ -63,6 +63,13 @@ std::error_code bind_directory(const char* source, const char* target)
     return {};
 }
 
+std::error_code pin_file(const char* path)
+{
+    if (::mount(path, path, nullptr, MS_BIND, nullptr) != 0)
+        return last_error();
+    return {};
+}
+
 std::error_code mount_memory_file_system(const char* target)
 {
     if (::mount("qel-test", target, "tmpfs", 0, nullptr) != 0)

@@ -2,8 +2,9 @@
 
 #include <system_error>
 
-// Aids for a test that shows a library what it would find at a fixed system path, such as
-// /bin/qel-core, without touching the machine.
+// Aids for a test that needs a mount table of its own, to show a library what it would
+// find at a fixed system path, such as /bin/qel-core, or to lay out file systems of its
+// own, without touching the machine.
 namespace test_support {
 
 // Gives the calling process a mount table of its own, detached from every other
@@ -13,6 +14,10 @@ std::error_code enter_private_mount_namespace();
 
 // Shows the directory `source` at `target` in this process's mount table. Empty on success.
 std::error_code bind_directory(const char* source, const char* target);
+
+// Mounts the file `path` on itself, which makes it a mount point: nothing can then be
+// renamed over it, by root neither (EBUSY), while it reads as before. Empty on success.
+std::error_code pin_file(const char* path);
 
 // Mounts an empty file system in memory (tmpfs) on the directory `target`. Empty on success.
 std::error_code mount_memory_file_system(const char* target);

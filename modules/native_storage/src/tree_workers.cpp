@@ -152,12 +152,18 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
         if (!nested)
             refuse_copy_into_itself(source, target, parent_of(target));
         // Only a directory made here is walked into: one that appeared meanwhile may be
-        // a link's.
+        // a link's. It takes the source's bits under the umask, as cp -r gives them.
         bool created = false;
-        check(platform::create_directory(target.c_str(), created), "create_directory", target);
+        check(platform::create_directory_copy(target.c_str(), from.permissions, created), "create_directory", target);
         if (!created)
             raise_file_error("create_directory", target, std::string(), EEXIST);
-        return walk(steps, source, target, overwrite);
+        try {
+            walk(steps, source, target, overwrite);
+        } catch (...) {
+            platform::finish_directory_copy(target.c_str(), from.permissions);
+            throw;
+        }
+        return check(platform::finish_directory_copy(target.c_str(), from.permissions), "permissions", target);
     }
     if (from.kind == file_kind::not_found || to.kind != file_kind::directory)
         raise_file_error("Destination is not directory file", source, target, 0);
