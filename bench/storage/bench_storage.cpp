@@ -1,8 +1,9 @@
 // The storage manager, loaded from qel-storage.so, side by side with the system doing the
 // same work: a listing against readdir + statx (and + fstatat), a tree copy against
-// cp -r on a tree of 2,000 files of 50 KiB and on one of 20,000 files of 4 KiB, and a tree
-// move that merges into existing directories against the same readdir, renameat2 and
-// rmdir calls made directly (and against the renames alone).
+// cp -r --preserve=timestamps (a copy keeps each file's last-write time) on a tree of
+// 2,000 files of 50 KiB and on one of 20,000 files of 4 KiB, and a tree move that merges
+// into existing directories against the same readdir, renameat2 and rmdir calls made
+// directly (and against the renames alone).
 //
 // Every tree step is timed by itself (manual time), each iteration from the same state.
 // cp runs as a process without a shell; the time of the same cp on an empty directory,
@@ -267,15 +268,17 @@ void TreeCopy_Copy(benchmark::State& state, const tree_shape& shape)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * shape.bytes());
 }
 
-void TreeCopy_CpR(benchmark::State& state, const tree_shape& shape)
+// cp keeping the times, as every copy of the manager keeps the last-write time.
+void TreeCopy_CpRPreserveTimestamps(benchmark::State& state, const tree_shape& shape)
 {
     const std::string source = data().at(std::string(shape.name) + "/tree");
     const std::string target = data().at(copy_of(shape));
     const std::string empty = data().at("empty");
     const std::string empty_target = data().at("empty-copy");
+    const std::string preserve = "--preserve=timestamps";
     timed_steps(state, [&] {
-        const double start = seconds_of([&] { return run_program({"/bin/cp", "-r", empty, empty_target}); });
-        const double whole = seconds_of([&] { return run_program({"/bin/cp", "-r", source, target}); });
+        const double start = seconds_of([&] { return run_program({"/bin/cp", "-r", preserve, empty, empty_target}); });
+        const double whole = seconds_of([&] { return run_program({"/bin/cp", "-r", preserve, source, target}); });
         return start < 0 || whole < 0 ? -1 : whole - start;
     }, [&] { remove_copies(shape); });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * shape.bytes());
@@ -364,9 +367,9 @@ BENCHMARK(Listing_FindFirstFindNext)->Unit(benchmark::kMillisecond);
 BENCHMARK(Listing_ReaddirStatx)->Unit(benchmark::kMillisecond);
 BENCHMARK(Listing_ReaddirFstatat)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TreeCopy_Copy, large, large_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(TreeCopy_CpR, large, large_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(TreeCopy_CpRPreserveTimestamps, large, large_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(TreeCopy_Copy, small, small_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(TreeCopy_CpR, small, small_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(TreeCopy_CpRPreserveTimestamps, small, small_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(TreeMerge_Move)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(TreeMerge_ReaddirRenameRmdir)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(TreeMerge_RenameLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -15,8 +15,10 @@ import tempfile
 # ours, the system doing the same work
 PAIRS = [
     ("listing vs readdir + statx", "Listing_FindFirstFindNext", "Listing_ReaddirStatx"),
-    ("tree copy vs cp -r, 2,000 files / 100 MiB", "TreeCopy_Copy/large", "TreeCopy_CpR/large"),
-    ("tree copy vs cp -r, 20,000 files of 4 KiB", "TreeCopy_Copy/small", "TreeCopy_CpR/small"),
+    ("tree copy vs cp -r --preserve=timestamps, 2,000 files / 100 MiB", "TreeCopy_Copy/large",
+     "TreeCopy_CpRPreserveTimestamps/large"),
+    ("tree copy vs cp -r --preserve=timestamps, 20,000 files of 4 KiB", "TreeCopy_Copy/small",
+     "TreeCopy_CpRPreserveTimestamps/small"),
     ("merging move vs readdir + renameat2 + rmdir", "TreeMerge_Move", "TreeMerge_ReaddirRenameRmdir"),
 ]
 
@@ -42,6 +44,7 @@ def main():
     args, extra = parser.parse_known_args()
     names = "|".join(name for _, ours, theirs in PAIRS for name in (ours, theirs))
     ratios = {label: [] for label, _, _ in PAIRS}
+    width = max(len(label) for label in ratios)
     for run in range(args.runs):
         with tempfile.NamedTemporaryFile(suffix=".json") as report:
             subprocess.run([args.bench, "--benchmark_filter=^(" + names + ")(/|$)",
@@ -54,13 +57,13 @@ def main():
         for label, ours, theirs in PAIRS:
             if ours in times and theirs in times:
                 ratios[label].append(times[ours] / times[theirs])
-                print("run %d  %-45s %7.2f / %7.2f ms = %.3f" % (run + 1, label, times[ours], times[theirs],
+                print("run %d  %-*s %7.2f / %7.2f ms = %.3f" % (run + 1, width, label, times[ours], times[theirs],
                                                                ratios[label][-1]), flush=True)
     print()
-    print("%-45s %7s %7s %7s" % ("ratio (ours / system)", "min", "median", "max"))
+    print("%-*s %7s %7s %7s" % (width + 6, "ratio (ours / system)", "min", "median", "max"))
     for label, values in ratios.items():
         if values:
-            print("%-45s %7.3f %7.3f %7.3f" % (label, min(values), statistics.median(values), max(values)))
+            print("%-*s %7.3f %7.3f %7.3f" % (width + 6, label, min(values), statistics.median(values), max(values)))
     return 0
 
 
