@@ -9,7 +9,7 @@
 
 #include "tests/support/library_loaded.hpp"
 #include "tests/core_registry/registry_support.hpp"
-#include "tests/support/read_file.hpp"
+#include "tests/support/file_text.hpp"
 
 using namespace registry_test;
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/examples/demo_support.hpp"
-#include "tests/support/read_file.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/log_client/log_root.hpp"
-#include "tests/support/read_file.hpp"
+#include "tests/support/file_text.hpp"
 
 namespace log_test {
 

@@ -14,7 +14,7 @@
 #include "tests/support/library_loaded.hpp"
 #include "tests/log_manager/loaded_logger.hpp"
 #include "tests/log_manager/report_texts.hpp"
-#include "tests/native_storage/storage_fixture.hpp"
+#include "tests/support/file_size_limit.hpp"
 #include "tests/support/run_command.hpp"
 
 namespace {
@@ -328,7 +328,7 @@ TEST_F(LogManager, AStreamMovesToTheFileAtItsPathOnceItsOwnIsRemovedOrReplaced)
 
 TEST_F(LogManager, AFailedStreamWritesAgainWithinASecondOfItsPathWorking)
 {
-    std::optional<storage_test::file_size_limit> full_disk;
+    std::optional<test_support::file_size_limit> full_disk;
     struct case_ {
         const char* name;
         std::function<void(const std::string& file)> fail;  // done to the open file

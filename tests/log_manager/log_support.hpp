@@ -10,18 +10,14 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/read_file.hpp"
+#include "tests/support/file_text.hpp"
 
 namespace log_test {
 
 namespace fs = std::filesystem;
 
 using test_support::read_file;
-
-inline void write_file(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test_support::write_file;
 
 // Today's local date as the log files name it: YYYYMMDD.
 inline std::string today()

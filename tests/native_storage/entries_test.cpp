@@ -92,7 +92,7 @@ TEST_F(Entries, CopyFileCopiesEveryByte)
 
 TEST_F(Entries, CopyFileOfAFifoTouchesNoTarget)
 {
-    ASSERT_TRUE(run("mkfifo " + quoted(at("fifo"))));
+    ASSERT_TRUE(run("mkfifo " + shell_quoted(at("fifo"))));
     ASSERT_TRUE(initialize());
     EXPECT_FALSE(manager().CopyFile("fifo", "copy"));
     EXPECT_FALSE(sfs::exists(at("copy")));
@@ -162,12 +162,12 @@ TEST_F(Entries, APathTooLongToReachIsAnErrorNotMissing)
     relative += "f";
     // Built and checked one level at a time by bash (whose cd takes a relative step where
     // the whole path is too long), as no single path may name it.
-    auto in_bash = [](const std::string& script) { return run("bash -c " + quoted(script)); };
-    const std::string walk = "cd " + quoted(root.string()) + " && for d in" + levels + "; do ";
+    auto in_bash = [](const std::string& script) { return run("bash -c " + shell_quoted(script)); };
+    const std::string walk = "cd " + shell_quoted(root.string()) + " && for d in" + levels + "; do ";
     struct cleanup {
         std::string command;
         ~cleanup() { run(command); }
-    } remove_deep_tree{"rm -rf " + quoted(at(level))};
+    } remove_deep_tree{"rm -rf " + shell_quoted(at(level))};
     ASSERT_TRUE(in_bash(walk + "mkdir $d && cd $d || exit 1; done && printf data > f"));
     ASSERT_GT(at(relative).size(), 4096u);
     ASSERT_TRUE(initialize());

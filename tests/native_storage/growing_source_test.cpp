@@ -174,7 +174,7 @@ protected:
         ASSERT_TRUE(initialize());
         sfs::create_directory(at("tree"));
         write_file(at("probe"), "probe");
-        if (run("cp --reflink=always " + quoted(at("probe")) + " " + quoted(at("probe-copy")) + " 2>/dev/null"))
+        if (run("cp --reflink=always " + shell_quoted(at("probe")) + " " + shell_quoted(at("probe-copy")) + " 2>/dev/null"))
             GTEST_SKIP() << "this file system shares blocks: a copy takes the whole file at once";
     }
 

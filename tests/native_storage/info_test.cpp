@@ -259,7 +259,7 @@ TEST_F(Info, StreamsOnFilesBelowTheRoot)
 
 TEST_F(Info, StreamsRefuseFifosAndDanglingLinks)
 {
-    ASSERT_TRUE(run("mkfifo " + quoted(at("fifo"))));
+    ASSERT_TRUE(run("mkfifo " + shell_quoted(at("fifo"))));
     sfs::create_symlink(box.path() / "created-through-link", at("dangling"));
     EXPECT_EQ(nullptr, manager().OpenStream("fifo", 0, storage::in));
     EXPECT_EQ(nullptr, manager().OpenStream("dangling", 0, storage::out));

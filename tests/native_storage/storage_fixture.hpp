@@ -20,17 +20,20 @@
 #include <gtest/gtest.h>
 
 #include "storage/manager.hpp"
+#include "tests/support/file_size_limit.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/hosted_core.hpp"
+#include "tests/support/run_command.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace storage_test {
 
 namespace sfs = std::filesystem;
 
-inline void write_file(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test_support::file_size_limit;
+using test_support::read_file;
+using test_support::shell_quoted;
+using test_support::write_file;
 
 // A sparse file of `size` bytes: 4096 bytes of data at each offset, holes elsewhere.
 inline void make_sparse(const std::string& path, off_t size, const std::vector<off_t>& data_offsets)
@@ -44,22 +47,6 @@ inline void make_sparse(const std::string& path, off_t size, const std::vector<o
         ASSERT_EQ(static_cast<ssize_t>(data.size()), ::pwrite(fd, data.data(), data.size(), offset));
     ASSERT_EQ(0, ::ftruncate(fd, size));
     ASSERT_EQ(0, ::close(fd));
-}
-
-inline std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-inline std::string quoted(const std::string& word)
-{
-    std::string text = "'";
-    for (char c : word)
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
 }
 
 // Sets the process's umask while it lives.
@@ -101,35 +88,6 @@ inline bool run(const std::string& command)
 {
     return std::system(command.c_str()) == 0;
 }
-
-// Lowers this process's file size limit while it lives, which stops writes as a full
-// disk would: a write past the limit fails (EFBIG), one across it is cut short.
-class file_size_limit {
-public:
-    explicit file_size_limit(std::uint64_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        active = set(std::to_string(bytes));
-    }
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-    ~file_size_limit() { lift(); }
-
-    void lift()
-    {
-        if (active)
-            active = !set("unlimited");
-    }
-
-    bool active = false;
-
-private:
-    static bool set(const std::string& soft)
-    {
-        const std::string pid = sfs::read_symlink("/proc/self").string();
-        return run("prlimit --pid " + pid + " --fsize=" + soft + ":unlimited");
-    }
-};
 
 // A tree as a set of lines: "dir/" for a directory, "path=content" for a file,
 // "path->text" for a symbolic link, each path relative to the tree's top, sorted, so two

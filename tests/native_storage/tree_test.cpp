@@ -293,15 +293,11 @@ TEST_F(Tree, FailedCopyLeavesNoPartialTarget)
 // removal, a directory does not move.
 TEST_F(Tree, MovesAcrossFileSystems)
 {
-    const sfs::path other = sfs::path("/dev/shm") / ("qel-storage-" + box.path().filename().string());
     if (!sfs::is_directory("/dev/shm") ||
-        !run("test \"$(stat -c %d /dev/shm)\" != \"$(stat -c %d " + quoted(root.string()) + ")\""))
+        !run("test \"$(stat -c %d /dev/shm)\" != \"$(stat -c %d " + shell_quoted(root.string()) + ")\""))
         GTEST_SKIP() << "no second file system at /dev/shm";
-    sfs::create_directory(other);
-    struct cleanup {
-        sfs::path path;
-        ~cleanup() { sfs::remove_all(path); }
-    } remove_other{other};
+    const test_support::temp_dir in_memory("qel-storage-", "/dev/shm");
+    const sfs::path& other = in_memory.path();
     sfs::create_directory_symlink(other, at("elsewhere"));
     make_tree(root, {"a=alpha", "b=beta", "c=gamma", "d/", "d/f=1"});
     write_file((other / "c").string(), "old");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/read_file.hpp"
+#include "tests/support/file_text.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace test_support {

@@ -9,14 +9,12 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "tool/boost_filesystem_ex/directory_iterator.hpp"
+#include "tests/support/file_text.hpp"
 
 // What the system itself says about a file, for comparison with the iterator's entries.
 namespace fs_oracle {
 
-inline void write_file(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test_support::write_file;
 
 // The entry's expected type and size (following links; a dangling link is the link).
 inline std::int32_t type_of(const std::filesystem::path& path)

@@ -6,19 +6,12 @@
 #include <string>
 
 #include "modules/native_storage/src/stream/stream_imp.hpp"
+#include "tests/support/file_text.hpp"
 
 namespace stream_support {
 
-inline void write_file(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-inline std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
+using test_support::write_file;
 
 // One reference to a new stream, released at scope exit, as the storage manager hands it out.
 class held_stream {

@@ -14,4 +14,10 @@ inline std::string read_file(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The file made or emptied, then given exactly these bytes.
+inline void write_file(const std::filesystem::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
 }  // namespace test_support
