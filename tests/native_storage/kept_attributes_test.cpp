@@ -1,12 +1,11 @@
 // What a copy keeps of its source besides the bytes: every file copy the last-write time
 // and the permission bits under the umask, every directory that a tree copy makes its
 // source directory's bits under the umask, never wider than the source.
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/native_storage/storage_fixture.hpp"
+#include "tests/native_storage/unprivileged_child.hpp"
 
 namespace storage_test {
 
@@ -44,22 +43,13 @@ void open_up(const sfs::path& top)
 // there, and nobody is given the box and everything in it first. True when call was.
 bool without_privileges(const sfs::path& box, const std::function<bool()>& call)
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        if (::geteuid() == 0) {
-            const uid_t nobody = 65534;
-            bool given = ::lchown(box.c_str(), nobody, nobody) == 0;
-            for (const auto& entry : sfs::recursive_directory_iterator(box))
-                given = given && ::lchown(entry.path().c_str(), nobody, nobody) == 0;
-            if (!given || ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(2);
-        }
-        ::_exit(call() ? 0 : 1);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return in_unprivileged_child(call, [&] {
+        const uid_t nobody = 65534;
+        bool given = ::lchown(box.c_str(), nobody, nobody) == 0;
+        for (const auto& entry : sfs::recursive_directory_iterator(box))
+            given = given && ::lchown(entry.path().c_str(), nobody, nobody) == 0;
+        return given;
+    });
 }
 
 using KeptAttributes = StorageTest;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "tests/native_storage/storage_fixture.hpp"
+#include "tests/native_storage/unprivileged_child.hpp"
 #include "tests/support/mount_namespace.hpp"
 
 namespace storage_test {
@@ -263,6 +264,39 @@ TEST_F(MoveAcrossMounts, AMovedFileKeepsItsBitsItsTimesAndItsOwner)
             << row.name;
         EXPECT_EQ(found->second.kept_before, found->second.kept_after) << row.name;
     }
+}
+
+// The same move by a user who may not give the file its owner back: the new file is the
+// mover's, and set-ID bits would now act for the mover, so they go, as mv drops them.
+TEST_F(MoveAcrossMounts, AMovedFileWhoseOwnerCannotBeKeptLosesItsSetIdBits)
+{
+    make_tree(root, {"mnt/"});
+    std::string unavailable;
+    const report rows = rows_of_child([&]() -> std::string {
+        if (::geteuid() != 0)
+            return "unavailable not root\n";
+        if (const std::error_code error = test_support::mount_memory_file_system(at("mnt").c_str()))
+            return "unavailable " + error.message() + "\n";
+        if (!manager().Initialize(root.c_str()))
+            return "unavailable the manager does not start\n";
+        make_tree(root, {"mnt/s=bytes of s"});
+        const std::string source = at("mnt/s");
+        // Someone else's file, in directories that the mover may change.
+        if (::lchown(source.c_str(), 1234, 4321) != 0)
+            return "unavailable no other owner\n";
+        if (::chmod(source.c_str(), 06755) != 0 || ::chmod(root.c_str(), 0777) != 0 || ::chmod(at("mnt").c_str(), 0777) != 0)
+            return "unavailable no chmod\n";
+        const bool moved = in_unprivileged_child([&] { return manager().Move("mnt/s", "s", false); });
+        return row_text("set-ID", moved, root, "after bits " + permissions_of(at("s")) + "\n");
+    }, unavailable);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "no file system of our own, or no other user: " << unavailable;
+    const auto found = rows.find("set-ID");
+    ASSERT_NE(rows.end(), found);
+    EXPECT_TRUE(found->second.result);
+    EXPECT_EQ(1u, found->second.after.count("s=bytes of s"));
+    EXPECT_EQ(0u, found->second.after.count("mnt/s=bytes of s"));
+    EXPECT_EQ("bits 0755", found->second.kept_after);
 }
 
 }  // namespace
