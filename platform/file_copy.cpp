@@ -232,7 +232,8 @@ int keep_attributes(int out, const struct stat& source, kept what)
     if (what == kept::by_a_move) {
         mode_t bits = source.st_mode & 07777;
         if (::fchown(out, source.st_uid, source.st_gid) != 0) {
-            if (errno != EPERM)
+            // Without the right, or for an owner that this user namespace does not map.
+            if (errno != EPERM && errno != EINVAL)
                 return errno;
             // Set-ID bits of someone else's file would now act for the mover, as mv knows.
             bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
