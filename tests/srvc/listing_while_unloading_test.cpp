@@ -20,6 +20,16 @@ void load(service_setup& s, const char* fixture, const std::string& name)
     service->Release();
 }
 
+// The lister under the name with recorders under the others beside it, and the log from
+// then on.
+void load_beside(service_setup& s, const std::string& name, const strings& others)
+{
+    load(s, lister, name);
+    for (const auto& other : others)
+        load(s, "recorder", other);
+    s.watched.log.clear();
+}
+
 // What the fixture records from its listing, its deletion and its library's unload.
 strings lister_goes(const std::string& listed)
 {
@@ -34,11 +44,7 @@ TEST(ServiceManager, AServiceThatListsAsItIsUnloadedSeesOnlyTheOthers)
     for (const auto& c : fixture::unload_listing_cases) {
         SCOPED_TRACE(c.name);
         service_setup s;
-        load(s, lister, "m");
-        for (const auto& other : c.others)
-            load(s, "recorder", other);
-        s.watched.log.clear();
-
+        load_beside(s, "m", c.others);
         EXPECT_TRUE(s.services->UnloadService("m", true));
         EXPECT_EQ(lister_goes(c.listed), s.watched.events());
         EXPECT_EQ(c.others, listed_names(s.services.services));
