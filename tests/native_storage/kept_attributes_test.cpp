@@ -11,10 +11,6 @@ namespace storage_test {
 
 namespace {
 
-// Long past, with nanoseconds, so that a copy that takes the time of its making shows.
-const struct timespec last_access = {1000000000, 123456789};
-const struct timespec last_write = {1200000000, 987654321};
-
 std::string last_write_of(const std::string& path)
 {
     struct stat status;
@@ -23,9 +19,7 @@ std::string last_write_of(const std::string& path)
 
 std::string under_umask(mode_t bits, mode_t mask)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(bits & ~mask));
-    return text;
+    return octal_bits(bits & ~mask);
 }
 
 // Gives every directory below top back to its owner, so that the tree can go.

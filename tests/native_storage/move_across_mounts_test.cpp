@@ -195,10 +195,6 @@ TEST_F(MoveAcrossMounts, AMoveWhoseCopyCannotTakeTheTargetsPlacePutsTheSourceBac
     EXPECT_EQ(target_side, snapshot(root)) << "the mount ended with the child";
 }
 
-// Long past, with nanoseconds, so that a file that takes the time of its making shows.
-const struct timespec last_access = {1000000000, 123456789};
-const struct timespec last_write = {1200000000, 987654321};
-
 // What a move keeps of a file, in one line: its mode, both times and its owner.
 std::string kept_by_a_move(const std::string& path)
 {

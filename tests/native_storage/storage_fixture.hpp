@@ -61,16 +61,24 @@ private:
     mode_t old;
 };
 
-// The permission bits of a path, a link's own, in octal ("0750").
+// Permission bits in octal, as "0750".
+inline std::string octal_bits(mode_t bits)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(bits & 07777));
+    return text;
+}
+
+// The permission bits of a path, a link's own.
 inline std::string permissions_of(const std::string& path)
 {
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0)
-        return "missing";
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(status.st_mode & 07777));
-    return text;
+    return ::lstat(path.c_str(), &status) == 0 ? octal_bits(status.st_mode) : "missing";
 }
+
+// Long past, with nanoseconds, so that a file that takes the time of its making shows.
+inline const struct timespec last_access = {1000000000, 123456789};
+inline const struct timespec last_write = {1200000000, 987654321};
 
 inline void set_file_times(const std::string& path, const struct timespec& access, const struct timespec& write)
 {
