@@ -12,6 +12,7 @@
 #include "core/library_interface.hpp"
 #include "core/module_core.hpp"
 #include "core/path_key.hpp"
+#include "dyn/library_call.hpp"
 #include "dyn/loader_exception.hpp"
 #include "tool/loki_functor.hpp"
 
@@ -60,7 +61,10 @@ ICore* manager::load_core_library(const char* path)
             BOOST_THROW_EXCEPTION(boost::enable_error_info(std::runtime_error("Can't load library"))
                                   << library_pathname_tag(path ? path : ""));
         auto* holder = static_cast<ISingletonHolder*>(library.ObjectOf(core_class_name));
-        ICore* core = holder ? static_cast<ICore*>(holder->GetInstance()) : nullptr;
+        // This client's library closes as an exception unwinds: what its code raises ends first.
+        ICore* core = holder ? static_cast<ICore*>(dyn::call_into_library(library.Path(), [holder] {
+            return holder->GetInstance();
+        })) : nullptr;
         if (!core)
             BOOST_THROW_EXCEPTION(std::runtime_error("Invalid core pointer"));
         return core;

@@ -16,7 +16,7 @@ std::string plugin_path(unsigned directory_key, const char* name);
 // owned by it; null when the name climbs out of the directory, no library opens there or
 // its factory makes nothing. `path` is the plugin_path once the name is found not to
 // climb, and stays empty otherwise. Raises the core client's error, or the loader's when
-// the library has no factory for the class.
+// the library has no factory for the class or its factory raised.
 dyn::DynamicClass* open_plugin(dyn::LibraryHandle& library, unsigned directory_key, const char* name,
                                const char* class_name, std::string& path);
 

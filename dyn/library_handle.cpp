@@ -1,5 +1,6 @@
 #include "dyn/library_handle.hpp"
 
+#include "dyn/library_call.hpp"
 #include "dyn/loader_exception.hpp"
 
 namespace dyn {
@@ -43,7 +44,7 @@ DynamicClass* LibraryHandle::ObjectOf(const char* name)
     auto slot = objects.emplace(class_name, nullptr).first;
     if (!factory)
         throw LoaderException("Class `" + class_name + "` not found in " + path);
-    slot->second = factory();
+    slot->second = call_into_library(path, factory);
     return slot->second;
 }
 

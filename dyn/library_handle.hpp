@@ -27,7 +27,8 @@ public:
 
     // The object of class `name` from the export "Create" + name, made once and cached,
     // a null result included. A missing export raises LoaderException at the first call
-    // only: its null is cached too, and answered after that.
+    // only: its null is cached too, and answered after that. So does a factory that
+    // raises: its exception ends here, and a LoaderException goes on in its place.
     DynamicClass* ObjectOf(const char* name);
 
     // Deletes the objects in ascending class-name order, then frees the library.

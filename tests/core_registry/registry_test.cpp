@@ -9,6 +9,7 @@
 
 #include "tests/support/library_loaded.hpp"
 #include "tests/core_registry/registry_support.hpp"
+#include "tests/fixtures/raising.hpp"
 #include "tests/support/file_text.hpp"
 
 using namespace registry_test;
@@ -99,14 +100,20 @@ TEST_F(CoreRegistry, BrokenLibrariesAnswerTheirCodeAndAreFreedAgain)
     struct case_ {
         const char* variant;
         std::int32_t code;
+        const char* raises = nullptr;  // where and what the library raises of its own
     };
     const case_ cases[] = {
         {"no-export", 1},     // no CreateServiceLibrary
         {"null-factory", 4},  // CreateServiceLibrary makes nothing
+        {"raises", 1, "factory own"},
+        {"raises", 1, "factory boost"},
+        {"raises", 1, "SetCore own"},
+        {"raises", 1, "GetInstance boost"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.variant);
+        SCOPED_TRACE(std::string(c.variant) + " " + (c.raises ? c.raises : ""));
         root.install(c.variant, "qel-srvc");
+        const test_support::environment_variable plan(fixture::raise_variable, c.raises);
         auto cores = rooted_registry();
         for (int attempt = 0; attempt < 2; ++attempt) {  // each request tries the load in full
             const answer result = request(cores->core, 2);

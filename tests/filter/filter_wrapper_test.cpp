@@ -7,6 +7,7 @@
 #include "tests/support/library_loaded.hpp"
 #include "tests/core_client/fake_core.hpp"
 #include "tests/filter/hosted_test.hpp"
+#include "tests/fixtures/raising.hpp"
 
 using namespace filter_test;
 
@@ -57,6 +58,27 @@ TEST_F(FilterWrapper, AFailedLoadClosesThePlugInAgain)
         filter::IFilter* out = nullptr;
         EXPECT_EQ(1, filters.GetFilter(fixture.c_str(), &out));
         EXPECT_TRUE(listing(filters).empty());
+    }
+}
+
+TEST_F(FilterWrapper, APlugInThatRaisesItsOwnExceptionWhileItLoadsFailsThatLoadAlone)
+{
+    // The exception's type lives in the plug-in: it must end before the plug-in is freed.
+    const char* plans[] = {"factory own", "factory boost", "constructor own", "constructor boost",
+                           "SetCore own", "SetCore boost",  "GetInstance own", "GetInstance boost"};
+    root.install("raises", "raises");
+    for (const char* plan : plans) {
+        SCOPED_TRACE(plan);
+        {
+            const test_support::environment_variable raising(fixture::raise_variable, plan);
+            EXPECT_EQ(6, filters.LoadFilter("raises"));
+        }
+        EXPECT_FALSE(platform::is_library_loaded(fixture_file("raises").c_str()));
+        EXPECT_TRUE(listing(filters).empty());
+        // Nothing of the failed load stays: the next load tries again in full.
+        EXPECT_EQ(0, filters.LoadFilter("raises"));
+        EXPECT_EQ(0, filters.UnloadFilter("raises", 0));
+        EXPECT_FALSE(platform::is_library_loaded(fixture_file("raises").c_str()));
     }
 }
 

@@ -2,7 +2,9 @@
 // root, with service plug-ins built by the test tree; error lines read from the dated file.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/raising.hpp"
 #include "tests/srvc/srvc_support.hpp"
+#include "tests/support/file_text.hpp"
 
 using namespace srvc_test;
 
@@ -60,6 +62,55 @@ TEST(ServiceManager, EachFailedLoadGivesNullItsLinesAndLeavesNothingLoaded)
         EXPECT_TRUE(listed_names(s.services.services).empty());
         EXPECT_EQ(2u - !c.wrapper_line, log_texts(s.root).size());
     }
+}
+
+TEST(ServiceManager, AServiceThatRaisesItsOwnExceptionWhileItLoadsFailsThatLoadAlone)
+{
+    // The exception's type lives in the plug-in: it must end before the plug-in is freed.
+    const char* plans[] = {"factory own",     "factory boost",    "constructor own",
+                           "constructor boost", "Initialize own", "Initialize boost"};
+    for (const char* plan : plans) {
+        SCOPED_TRACE(plan);
+        service_setup s;
+        s.root.install("raises", "raises");
+        {
+            const test_support::environment_variable raising(fixture::raise_variable, plan);
+            EXPECT_EQ(nullptr, s.services->LoadService("raises"));
+        }
+        EXPECT_EQ(loading_failure(s.root, "raises", false), log_texts(s.root));
+        EXPECT_FALSE(s.root.is_loaded("raises"));
+        EXPECT_TRUE(listed_names(s.services.services).empty());
+        // Nothing of the failed load stays: the next load tries again in full.
+        srvc::IService* service = s.services->LoadService("raises");
+        ASSERT_NE(nullptr, service);
+        service->Release();
+        EXPECT_TRUE(s.services->UnloadService("raises", true));
+        EXPECT_FALSE(s.root.is_loaded("raises"));
+    }
+}
+
+TEST(ServiceManager, AServiceThatAsksTheCoreAsItGoesAtShutDownFindsOnlyWhatIsStillThere)
+{
+    service_setup s;
+    s.root.install_library("qel-filter");
+    s.root.install_library("qel-storage");
+    s.root.install("asks_core_when_deleted", "asks");
+    void* out = nullptr;
+    ASSERT_EQ(0, s.services.core->GetInterface(1, &out));
+    ASSERT_EQ(0, s.services.core->GetInterface(4, &out));
+    ASSERT_NE(nullptr, s.services->LoadService("asks"));
+
+    // Released in class order: qel-filter is gone, qel-srvc is going, qel-storage was never
+    // loaded and must not be now, and the log manager stays until the last.
+    s.services.shut_down();
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(s.root / "logs")))
+        if (entry.path().filename().string().rfind("AsItGoes-", 0) == 0)
+            written += test_support::read_file(entry.path().string());
+    EXPECT_EQ("answers 1:3 2:3 3:3 4:0\r\n", written);
+    for (const char* library : {"qel-core", "qel-filter", "qel-srvc", "qel-storage", "qel-logger"})
+        EXPECT_FALSE(s.root.is_file_loaded("bin/" + std::string(library) + ".so")) << library;
+    EXPECT_FALSE(s.root.is_loaded("asks"));
 }
 
 TEST(ServiceManager, NamesThatStayInsideTheServicesDirectoryLoad)
@@ -244,6 +295,31 @@ TEST(ServiceManager, DestructionUnloadsEveryServiceGreatestNameFirstWithoutCalli
         EXPECT_FALSE(s.root.is_loaded(name)) << name;
     EXPECT_FALSE(s.root.is_file_loaded("bin/qel-srvc.so"));
     EXPECT_TRUE(log_texts(s.root).empty());
+}
+
+TEST(ServiceManager, AServiceThatUnloadsAnotherAsTheManagerGoesSendsItsNotice)
+{
+    service_setup s;
+    fixture::callback_script script;
+    script.notice_name = "a";
+    environment_pointer pointer(fixture::service_script_variable, &script);
+    for (const char* name : {"a", "b"})
+        s.root.install("recorder", name);
+    s.root.install("unloads_when_deleted", "z");
+    for (const char* name : {"a", "b", "z"}) {
+        srvc::IService* service = s.services->LoadService(name);
+        ASSERT_NE(nullptr, service);
+        service->Release();
+    }
+    // A notice before: the manager's record of notices has held one.
+    ASSERT_TRUE(s.services->UnloadService("b", false));
+    s.watched.log.clear();
+
+    s.services.shut_down();
+    EXPECT_EQ((strings{"recorder Control 1 0", "recorder ~service", "recorder unloaded",
+                       "unloads_when_deleted UnloadService true", "unloads_when_deleted ~service",
+                       "unloads_when_deleted unloaded"}),
+              s.watched.events());
 }
 
 TEST(ServiceManager, APlugInMayCallBackFromInitializeOnTheSameThread)

@@ -31,19 +31,31 @@ void record_event(const char* variable, const char* source, const std::string& e
         log->push_back(source + (" " + event));
 }
 
-// The test's side: the object's address is in the variable while this lives.
-class environment_pointer {
+// The test's side: the variable holds the text while this lives; a null text leaves it unset.
+class environment_variable {
 public:
-    environment_pointer(std::string name, const void* object) : name(std::move(name))
+    environment_variable(std::string name, const char* text) : name(std::move(name))
     {
-        ::setenv(this->name.c_str(), address_text(object).c_str(), 1);
+        if (text)
+            ::setenv(this->name.c_str(), text, 1);
+        else
+            ::unsetenv(this->name.c_str());
     }
-    environment_pointer(const environment_pointer&) = delete;
-    environment_pointer& operator=(const environment_pointer&) = delete;
-    ~environment_pointer() { ::unsetenv(name.c_str()); }
+    environment_variable(const environment_variable&) = delete;
+    environment_variable& operator=(const environment_variable&) = delete;
+    ~environment_variable() { ::unsetenv(name.c_str()); }
 
 private:
     std::string name;
+};
+
+// The object's address is in the variable while this lives.
+class environment_pointer : public environment_variable {
+public:
+    environment_pointer(std::string name, const void* object)
+        : environment_variable(std::move(name), address_text(object).c_str())
+    {
+    }
 };
 
 }  // namespace test_support

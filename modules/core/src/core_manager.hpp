@@ -23,6 +23,8 @@ public:
     // Releases the libraries in ascending class identifier; takes no lock.
     ~CoreManager() override;
 
+    // While the registry is destroyed, a library that is not yet released answers as
+    // before, and any other gives 3: nothing is loaded then.
     std::int32_t GetInterface(std::uint32_t class_id, void** out) override;
     std::int32_t GetPath(std::uint32_t key, char* buffer, std::uint32_t size) override;
     bool SetPath(std::uint32_t key, const char* text, std::uint32_t length) override;
@@ -41,6 +43,7 @@ private:
     std::map<std::uint32_t, library_ptr> libraries_by_id;
     std::map<std::string, library_ptr> libraries_by_name;
     std::map<std::uint32_t, std::string> paths;
+    bool shutting_down = false;  // set by the destructor, for the libraries' own requests
 };
 
 using core_manager = CoreManager<Loki::ClassLevelLockable, platform::recursive_mutex>;

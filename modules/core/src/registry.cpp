@@ -3,6 +3,7 @@
 #include "core/classid.hpp"
 #include "core/library_interface.hpp"
 #include "core/path_key.hpp"
+#include "dyn/library_call.hpp"
 #include "modules/core/src/core_manager.hpp"
 
 namespace core {
@@ -20,11 +21,20 @@ ILibrary* library_object(dyn::DynamicClass* object)
 template <template <class, class> class T, class M>
 CoreManager<T, M>::~CoreManager()
 {
-    // Every completed load is also held by its identifier, so this frees nothing yet.
-    libraries_by_name.clear();
+    shutting_down = true;
     // Lowest identifier first: the log manager goes last, after the libraries that log.
-    while (!libraries_by_id.empty())
-        libraries_by_id.erase(libraries_by_id.begin());
+    // Each leaves both maps before it is released, so what it asks of this core while it
+    // goes finds it gone, and the libraries after it still there.
+    while (!libraries_by_id.empty()) {
+        const auto leaving = libraries_by_id.extract(libraries_by_id.begin());
+        for (auto named = libraries_by_name.begin(); named != libraries_by_name.end(); ++named) {
+            if (named->second.get() == leaving.mapped().get()) {
+                libraries_by_name.erase(named);
+                break;
+            }
+        }
+    }
+    libraries_by_name.clear();
 }
 
 template <template <class, class> class T, class M>
@@ -44,14 +54,18 @@ std::int32_t CoreManager<T, M>::GetInterface(std::uint32_t class_id, void** out)
             return 3;
 
         // Read in place: a loaded library's element changes only when the registry goes.
-        const library_ptr& cached = libraries_by_name[file_name];
-        if (cached) {
-            dyn::DynamicClass* object = cached->ObjectOf(class_name.c_str());
+        const auto cached = libraries_by_name.find(file_name);
+        if (cached != libraries_by_name.end() && cached->second) {
+            dyn::DynamicClass* object = cached->second->ObjectOf(class_name.c_str());
             if (!object)
                 return 4;
             *out = library_object(object)->GetInstance();
             return 0;
         }
+        // A library loaded while the core goes would outlive it, or serve a manager that
+        // is gone already: one released or never loaded is as good as missing then.
+        if (shutting_down)
+            return 3;
 
         const std::string path = path_of(path_key::bin_path) + "/" + file_name;
         library_ptr library(new dyn::LibraryHandle);
@@ -61,8 +75,11 @@ std::int32_t CoreManager<T, M>::GetInterface(std::uint32_t class_id, void** out)
         if (!object)
             return 4;
         ILibrary* loaded = library_object(object);
-        loaded->SetCore(this);  // always accepted by a new library object
-        *out = loaded->GetInstance();
+        // Until the maps hold it, the library closes as an exception unwinds: what its code
+        // raises ends first.
+        const std::string& loaded_path = library->Path();
+        dyn::call_into_library(loaded_path, [&] { return loaded->SetCore(this); });  // accepted by a new object
+        *out = dyn::call_into_library(loaded_path, [&] { return loaded->GetInstance(); });
         libraries_by_name[file_name] = library;
         libraries_by_id[class_id] = library;
         return 0;

@@ -7,6 +7,7 @@
 #include "core/module_core.hpp"
 #include "core/open_plugin.hpp"
 #include "core/path_key.hpp"
+#include "dyn/library_call.hpp"
 
 namespace filter {
 
@@ -24,8 +25,8 @@ bool filterw<T, M>::load_module(const char* name)
     auto* object = static_cast<core::ILibrary*>(
         core::open_plugin(this->library, core::path_key::filters_path, name, "Filter", path));
     // Read after get_path: a core client that loaded a core of its own has stored it.
-    if (object && object->SetCore(core::module_core))
-        this->inner = static_cast<IFilter*>(object->GetInstance());
+    if (object && dyn::call_into_library(path, [object] { return object->SetCore(core::module_core); }))
+        this->inner = static_cast<IFilter*>(dyn::call_into_library(path, [object] { return object->GetInstance(); }));
     return this->inner != nullptr;
 }
 

@@ -13,7 +13,9 @@ template <template <class, class> class ThreadingModel, class MutexPolicy>
 class filterw : public core::counted_wrapper<IFilter, ThreadingModel, MutexPolicy> {
 public:
     // Loads the plug-in, or raises: "Filter not found!", the loader's error for a library
-    // without CreateFilter, or the core client's error. A failed load closes the library.
+    // without CreateFilter or in place of what the plug-in's CreateFilter, SetCore or
+    // GetInstance raised (which ends while the plug-in is loaded), or the core client's
+    // error. A failed load closes the library.
     explicit filterw(const char* name);
 
     // True when the plug-in gave its filter. Called once, by the constructor.

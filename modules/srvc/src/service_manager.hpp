@@ -35,10 +35,11 @@ public:
 private:
     using registry_lock = typename ThreadingModel<service_manager, MutexPolicy>::Lock;
 
-    core::wrapper_table<service_wrapper> registry;
     // The services being sent their unload notice, innermost last: an unload of one of
-    // them from inside a notice is refused.
+    // them from inside a notice is refused. Declared first so that it outlives the
+    // registry, whose services may unload others as they go.
     std::vector<const IService*> in_notice;
+    core::wrapper_table<service_wrapper> registry;
 };
 
 using service_registry = service_manager<Loki::ClassLevelLockable, platform::recursive_mutex>;

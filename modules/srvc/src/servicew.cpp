@@ -6,6 +6,7 @@
 #include "core/module_core.hpp"
 #include "core/open_plugin.hpp"
 #include "core/path_key.hpp"
+#include "dyn/library_call.hpp"
 #include "modules/srvc/src/error_lines.hpp"
 
 namespace srvc {
@@ -24,7 +25,7 @@ bool servicew<T, M>::load_module(const char* name)
     this->inner = static_cast<IService*>(
         core::open_plugin(this->library, core::path_key::services_path, name, "QelService", path));
     // Read now: a core client made by get_path in open_plugin may have loaded a core of its own.
-    if (this->inner && this->inner->Initialize(core::module_core))
+    if (this->inner && dyn::call_into_library(path, [this] { return this->inner->Initialize(core::module_core); }))
         return true;
     this->inner = nullptr;
     this->library.Close();

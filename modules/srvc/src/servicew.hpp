@@ -13,7 +13,8 @@ class servicew : public core::counted_wrapper<IService, ThreadingModel, MutexPol
 public:
     // Loaded from the services directory and started, or an exception: "Service not
     // found!" after the wrapper's own line when the plug-in cannot be opened, makes no
-    // object or refuses to start; a missing export or a raising Initialize passes as is.
+    // object or refuses to start; the loader's error for a missing export, or in place of
+    // what the plug-in's factory or Initialize raised, which ends while it is loaded.
     explicit servicew(const char* name);
 
     // True when the service started. Closes the library again when it did not.
