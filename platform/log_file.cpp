@@ -65,10 +65,11 @@ bool log_file::write(const char* bytes, std::size_t count)
     }
     // Without the memory for the whole text, it goes out in pieces of the local buffer.
     std::size_t used = 0;
+    stored_bytes progress;
     auto make_room = [&](std::size_t wanted) {
         if (room - used >= wanted)
             return true;
-        const bool written = write_stored(stored, used);
+        const bool written = write_stored(stored, used, progress);
         used = 0;
         return written;
     };
@@ -92,7 +93,7 @@ bool log_file::write(const char* bytes, std::size_t count)
             next = line_feed + 1;
         }
     }
-    return used == 0 || write_stored(stored, used);
+    return used == 0 || write_stored(stored, used, progress);
 }
 
 bool log_file::still_at(const char* path) const
@@ -103,28 +104,43 @@ bool log_file::still_at(const char* path) const
     return named.st_dev == device && named.st_ino == inode;
 }
 
-bool log_file::write_stored(const char* bytes, std::size_t count)
+bool log_file::end_line_cut_in(const log_file& earlier)
+{
+    const cut left = earlier.cut_.load();
+    if (left == cut::none || failed_ || earlier.device != device || earlier.inode != inode)
+        return !failed_;
+    static const char line_end[] = "\r\n";
+    const std::size_t skipped = left == cut::after_return ? 1 : 0;
+    stored_bytes progress;
+    return write_stored(line_end + skipped, 2 - skipped, progress);
+}
+
+bool log_file::write_stored(const char* bytes, std::size_t count, stored_bytes& stored)
 {
     if (regular)
-        return write_all(bytes, count);
+        return write_all(bytes, count, stored);
     // A FIFO whose reader has gone: the write fails, as on Windows, and signals nothing.
     bool written = false;
-    without_pipe_signal([&] { written = write_all(bytes, count); });
+    without_pipe_signal([&] { written = write_all(bytes, count, stored); });
     return written;
 }
 
-bool log_file::write_all(const char* bytes, std::size_t count)
+bool log_file::write_all(const char* bytes, std::size_t count, stored_bytes& stored)
 {
     while (count > 0) {
         const ssize_t written = ::write(descriptor, bytes, count);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
+            if (stored.any && stored.last != '\n')
+                cut_ = stored.last == '\r' ? cut::after_return : cut::in_line;
             failed_ = true;
             return false;
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
+        stored.any = true;
+        stored.last = bytes[-1];
     }
     return true;
 }

@@ -39,14 +39,29 @@ public:
     // another one; true when the path cannot be looked at for another reason.
     bool still_at(const char* path) const;
 
+    // Called on a file just opened in place of `earlier`, before anything else is written
+    // to it: when both are one file and a write to `earlier` stored only part of its
+    // bytes, leaving a line cut short (a full disk), that line is ended, so the next one
+    // starts a line of its own. False, and failed from then on, when the end cannot be
+    // stored.
+    bool end_line_cut_in(const log_file& earlier);
+
 private:
-    bool write_stored(const char* bytes, std::size_t count);
-    bool write_all(const char* bytes, std::size_t count);
+    // What one write has stored so far.
+    struct stored_bytes {
+        bool any = false;
+        char last = 0;
+    };
+    enum class cut : std::uint8_t { none, in_line, after_return };
+
+    bool write_stored(const char* bytes, std::size_t count, stored_bytes& stored);
+    bool write_all(const char* bytes, std::size_t count, stored_bytes& stored);
 
     int descriptor = -1;
     bool regular = false;  // decided at open, so a line costs no look at the file
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::atomic<cut> cut_{cut::none};  // set before failed_, by the write that failed
     std::atomic<bool> failed_{true};
 };
 

@@ -1,5 +1,6 @@
 // The log manager through the real qel-logger.so, on a temporary root.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -374,6 +375,48 @@ TEST_F(LogManager, AFailedStreamWritesAgainWithinASecondOfItsPathWorking)
         EXPECT_EQ(0, streams[i]->Release());
     }
     EXPECT_EQ("", errors.str());  // no report per try
+}
+
+TEST_F(LogManager, ALineThatAFullDiskCutShortIsEndedBeforeTheNextLine)
+{
+    // One file size limit for every row: each row's first line leaves `room` bytes below it.
+    constexpr std::size_t limit = 40;
+    struct case_ {
+        const char* name;
+        std::size_t room;
+        const char* cut;     // the write that meets the limit
+        const char* stored;  // what of it the file holds at the end
+    };
+    const case_ cases[] = {
+        {"InALine", 5, "second line\n", "secon\r\n"},
+        {"AfterItsReturn", 7, "second\n", "second\r\n"},
+        {"AtALineEnd", 5, "two\nlines\n", "two\r\n"},
+        {"NothingStored", 0, "second\n", ""},
+    };
+    std::vector<storage::IBasicStream<char>*> streams;
+    for (const auto& c : cases) {
+        auto* stream = logger->GetLogStream(c.name);
+        ASSERT_NE(nullptr, stream);
+        // Stored with a carriage return before its line feed.
+        const std::string first(limit - c.room - 2, 'f');
+        EXPECT_EQ(std::int32_t(first.size() + 1), stream->Write((first + "\n").c_str(), std::int32_t(first.size() + 1)));
+        streams.push_back(stream);
+    }
+    {
+        test_support::file_size_limit full_disk(limit);
+        ASSERT_TRUE(full_disk.active);
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(-1, streams[i]->Write(cases[i].cut, std::int32_t(std::strlen(cases[i].cut)))) << cases[i].name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(11, streams[i]->Write("third line\n", 11));
+        EXPECT_EQ(std::string(limit - c.room - 2, 'f') + "\r\n" + c.stored + "third line\r\n",
+                  read_file(place.file_of(c.name)));
+        EXPECT_EQ(0, streams[i]->Release());
+    }
 }
 
 TEST_F(LogManager, AFifoInPlaceOfTheLogFileIsRefusedWithoutWaitingForAReader)

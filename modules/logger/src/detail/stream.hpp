@@ -126,8 +126,8 @@ private:
     // Anyone may remove or replace the open file here, and a file whose open or write has
     // failed (a missing directory, a full disk) writes nothing more. Once a second one
     // writer looks at the path. A failed file is opened there anew, and the stream moves
-    // to it as soon as that open works; a try that fails changes nothing and reports
-    // nothing. A working file that the path no longer names is left for a new file there,
+    // to it as soon as that open works, with a line that a failed write cut short in that
+    // file ended first; a try that fails changes nothing and reports nothing. A working file that the path no longer names is left for a new file there,
     // as the daily switch does, even when that one cannot be opened. The rest pay a clock
     // read.
     void follow_path_when_due() noexcept
@@ -142,7 +142,7 @@ private:
             if (!failed && current->file.still_at(current->path.c_str()))
                 return;
             const boost::shared_ptr<context> fresh = open_context(current->path, current->release);
-            if (failed && fresh->file.failed())
+            if (failed && !fresh->file.end_line_cut_in(current->file))
                 return;
             typename ThreadPolicy::Lock guard(*this);
             if (context_ == current)  // else the daily switch came first
