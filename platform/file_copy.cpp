@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.hpp"
+#include "platform/rename_entry.hpp"
 
 namespace platform {
 
@@ -132,13 +133,13 @@ int copy_span(int in, int out, span& left)
     return copy_by_read_write(in, out, left);
 }
 
-// A sparse source: only its data extents up to `size`, its size when it was opened, are
-// copied, each to the same offset, so its holes stay holes in the new file; the size is
-// set at the end, holes there included. What a writer appends meanwhile stays out: the
-// end asked for again would turn it into zeros.
-int copy_data_extents(int in, int out, off_t size)
+// A sparse source: only its data extents from `start` up to `size` are copied, each to
+// the same offset, so its holes stay holes in the new file; the new file's size is set
+// at the end, holes there included, and `end` says it. Nothing past `size` comes: the
+// end asked for again would turn what a writer appends meanwhile into zeros.
+int copy_data_extents(int in, int out, off_t start, off_t size, off_t& end)
 {
-    off_t position = 0;
+    off_t position = start;
     while (position < size) {
         const off_t data = ::lseek(in, position, SEEK_DATA);
         if (data < 0) {
@@ -165,10 +166,35 @@ int copy_data_extents(int in, int out, off_t size)
             break;  // the source became shorter meanwhile
     }
     // A source that became shorter meanwhile gives a copy as short.
-    const off_t end = ::lseek(in, 0, SEEK_END);
-    if (end < 0)
+    const off_t source_end = ::lseek(in, 0, SEEK_END);
+    if (source_end < 0)
         return errno;
-    return ::ftruncate(out, std::min(end, size)) == 0 ? 0 : errno;
+    end = std::min(source_end, size);
+    return ::ftruncate(out, end) == 0 ? 0 : errno;
+}
+
+// Copies the source from `start` up to `size` (-1: to its end, for a file whose size the
+// system does not know) to the same offsets of the new file, which holds what comes
+// before: only the data extents of a sparse source, else every byte. `end` becomes the
+// end of what the new file holds. A dense copy from 0 takes the offsets as they stand:
+// at the start of a source and a new file just opened.
+int copy_from(int in, bool sparse, int out, off_t start, off_t size, off_t& end)
+{
+    if (sparse) {
+        const int error = copy_data_extents(in, out, start, size, end);
+        if (error != EINVAL)
+            return error;
+        // No extent query on this file system: every byte, from start again.
+        if (::ftruncate(out, start) != 0)
+            return errno;
+    }
+    if ((sparse || start > 0) && (::lseek(in, start, SEEK_SET) < 0 || ::lseek(out, start, SEEK_SET) < 0))
+        return errno;
+    span rest;
+    rest.wanted = size >= 0 ? size - start : -1;
+    const int error = copy_span(in, out, rest);
+    end = start + rest.copied;
+    return error;
 }
 
 // Shares the source's blocks with the new file where the file system can, the whole
@@ -189,6 +215,13 @@ bool reflinked(int in, const struct stat& source, int out)
     return false;
 }
 
+// What a new file keeps of its source besides the bytes. Every copy keeps the last-write
+// time, as Windows' copy does, and the permission bits under the umask (those it is
+// created with); a file moved across file systems is the same file in a new place, as mv
+// makes it: all the bytes its source holds when it goes, its bits exactly, both times and
+// its owner where the file system lets them be set.
+enum class kept { by_a_copy, by_a_move };
+
 // A clone takes the source as it is when it is made, after the open: what a writer
 // appended in between goes again. A source cut shorter gives a clone as short.
 int cut_to_size_at_open(int out, off_t size)
@@ -199,63 +232,81 @@ int cut_to_size_at_open(int out, off_t size)
     return cloned.st_size <= size || ::ftruncate(out, size) == 0 ? 0 : errno;
 }
 
-// Copies a whole source, opened at its start, into a new, empty file: a reflink where
-// the file system has one, else the data extents of a sparse source, else every byte up
-// to its size when it was opened.
-int copy_contents(int in, const struct stat& source, int out)
+// A move removes its source, so what a writer appended while it was copied comes too,
+// until the size stops growing, as mv reads to the end; the new file holds the source up
+// to `end`. Nothing appended costs one look at the size.
+int copy_appended(int in, bool sparse, int out, off_t end)
 {
-    if (source.st_size > 0 && reflinked(in, source, out))
-        return cut_to_size_at_open(out, source.st_size);
-    if (source.st_blocks < source.st_size / 512) {
-        const int error = copy_data_extents(in, out, source.st_size);
-        if (error != EINVAL)
-            return error;
-        // No extent query on this file system: every byte, from the start again.
-        if (::lseek(in, 0, SEEK_SET) < 0 || ::lseek(out, 0, SEEK_SET) < 0 || ::ftruncate(out, 0) != 0)
+    for (;;) {
+        struct stat now;
+        if (::fstat(in, &now) != 0)
             return errno;
+        if (now.st_size <= end)
+            return 0;
+        const off_t copied_to = end;
+        if (const int error = copy_from(in, sparse, out, end, now.st_size, end))
+            return error;
+        if (end == copied_to)
+            return 0;  // a size larger than what can be read (sysfs) must not keep the move going
     }
-    span whole;
-    // A size of 0 may be one that the system does not know (procfs): read to the end.
-    whole.wanted = source.st_size > 0 ? source.st_size : -1;
-    return copy_span(in, out, whole);
 }
 
-// What a new file keeps of its source besides the bytes. Every copy keeps the last-write
-// time, as Windows' copy does, and the permission bits under the umask (those it is
-// created with); a file moved across file systems is the same file in a new place, as mv
-// makes it: its bits exactly, both times and its owner where the process may set it.
-enum class kept { by_a_copy, by_a_move };
+// Copies a whole source, opened at its start, into a new, empty file: a reflink where
+// the file system has one, else the data extents of a sparse source, else every byte up
+// to its size when it was opened; a move then copies what was appended meanwhile.
+int copy_contents(int in, const struct stat& source, int out, kept what)
+{
+    const bool sparse = source.st_blocks < source.st_size / 512;
+    off_t end = 0;
+    if (source.st_size > 0 && reflinked(in, source, out)) {
+        if (what == kept::by_a_copy)
+            return cut_to_size_at_open(out, source.st_size);
+        struct stat cloned;
+        if (::fstat(out, &cloned) != 0)
+            return errno;
+        end = cloned.st_size;
+    } else {
+        // A size of 0 may be one that the system does not know (procfs): read to the end.
+        if (const int error = copy_from(in, sparse, out, 0, source.st_size > 0 ? source.st_size : -1, end))
+            return error;
+        if (what == kept::by_a_copy)
+            return 0;
+    }
+    return copy_appended(in, sparse, out, end);
+}
 
-int keep_attributes(int out, const struct stat& source, kept what)
+// Attributes are kept where the file system lets them be set: a refusal (FAT, sshfs, a
+// mount owned by someone else; any errno) leaves what it gives, as cp and mv go on.
+void keep_attributes(int out, const struct stat& source, kept what)
 {
     struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
     if (what == kept::by_a_move) {
         mode_t bits = source.st_mode & 07777;
         if (::fchown(out, source.st_uid, source.st_gid) != 0) {
-            // Without the right, or for an owner that this user namespace does not map.
-            if (errno != EPERM && errno != EINVAL)
-                return errno;
-            // Set-ID bits of someone else's file would now act for the mover, as mv knows.
-            bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+            // The group alone may still be the mover's to give, as mv tries it. Set-ID and
+            // sticky bits of someone else's file would now act for the mover: they go.
+            [[maybe_unused]] const int group_kept = ::fchown(out, static_cast<uid_t>(-1), source.st_gid);
+            bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID | S_ISVTX);
         }
         // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
-        if (::fchmod(out, bits) != 0)
-            return errno;
+        ::fchmod(out, bits);
         times[0] = source.st_atim;
     }
-    return ::futimens(out, times) == 0 ? 0 : errno;
+    ::futimens(out, times);
 }
 
 // Copies an opened source into a file that this call creates and removes again when
-// the copy fails.
+// the copy fails: when its bytes are not stored (a write, the close). It is created
+// without set-ID bits, so that a refused mode change cannot leave them acting for the
+// mover.
 int copy_into_new_file(int in, const struct stat& source, const char* to, kept what)
 {
     descriptor out(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, source.st_mode & 0777));
     if (out.get() < 0)
         return errno;
-    int error = copy_contents(in, source, out.get());
+    int error = copy_contents(in, source, out.get(), what);
     if (error == 0)
-        error = keep_attributes(out.get(), source, what);
+        keep_attributes(out.get(), source, what);
     const int close_error = out.close();
     if (error == 0)
         error = close_error;
@@ -357,11 +408,6 @@ int copy_beside(const char* from, const char* to, std::string& temporary, kept w
                        [&](const char* name) { return copy_into_new_file(in.get(), source, name, what); });
 }
 
-int rename_no_replace_here(const char* from, const char* to)
-{
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
-}
-
 // Renames a finished copy over `to`, or removes it when that fails.
 int rename_over(const std::string& temporary, const char* to)
 {
@@ -417,13 +463,13 @@ int move_file_by_copy(const char* from, const char* to, bool replace)
     // go fails the move while the old target is still there.
     std::string aside;
     if (const int error = make_beside(from, ".qel-move-", aside, [from](const char* name) {
-            return rename_no_replace_here(from, name);
+            return rename_to_free_name(from, name);
         })) {
         ::unlink(copy.c_str());
         return error;
     }
     if (const int error = rename_over(copy, to)) {
-        rename_no_replace_here(aside.c_str(), from);
+        rename_to_free_name(aside.c_str(), from);
         return error;
     }
     // The move is done; a source that refuses to go now keeps its bytes under the free name.

@@ -9,6 +9,7 @@
 
 #include "platform/file_copy.hpp"
 #include "platform/file_descriptor.hpp"
+#include "platform/rename_entry.hpp"
 
 namespace platform {
 
@@ -93,11 +94,8 @@ int query_entry_status(const char* path, file_status& out)
 
 int rename_no_replace(const char* from, const char* to)
 {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno == EXDEV)
-        return move_file_by_copy(from, to, false);
-    return errno;
+    const int error = rename_to_free_name(from, to);
+    return error == EXDEV ? move_file_by_copy(from, to, false) : error;
 }
 
 int rename_replace(const char* from, const char* to)
@@ -144,7 +142,9 @@ int finish_directory_copy(const char* path, std::uint32_t source_permissions)
     struct stat status;
     if (directory.get() < 0 || ::fstat(directory.get(), &status) != 0)
         return errno;
-    return ::fchmod(directory.get(), status.st_mode & 07777 & ~lent) == 0 ? 0 : errno;
+    // A refusal (FAT, sshfs, a mount owned by someone else) leaves the bits it gives.
+    ::fchmod(directory.get(), status.st_mode & 07777 & ~lent);
+    return 0;
 }
 
 int is_within_directory(const char* directory, const char* path, bool& within)

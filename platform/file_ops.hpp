@@ -34,9 +34,9 @@ int query_status(const char* path, file_status& out);
 int query_entry_status(const char* path, file_status& out);
 
 // Moves a file, link or directory to a free name and never replaces an existing target,
-// as Windows' move does; a file system that cannot promise that (EINVAL) refuses. Across
-// file systems a regular file or a link is copied and then removed; a directory fails
-// (EXDEV).
+// as Windows' move does, on file systems without rename flags too (rename_to_free_name).
+// Across file systems a regular file or a link is copied and then removed; a directory
+// fails (EXDEV).
 int rename_no_replace(const char* from, const char* to);
 
 // Moves a file or link over an existing file or link in one step, so the target is never
@@ -61,7 +61,9 @@ int create_directory(const char* path, bool& created);
 int create_directory_copy(const char* path, std::uint32_t source_permissions, bool& created);
 
 // Gives a directory that create_directory_copy made, once filled (or not), the bits it
-// was made for.
+// was made for, where the file system lets them be set: a refused change leaves the
+// owner's bits lent and is no error. A directory no longer there, or a link in its
+// place, is.
 int finish_directory_copy(const char* path, std::uint32_t source_permissions);
 
 // Whether the existing directory `path` is `directory` itself or lies below it,

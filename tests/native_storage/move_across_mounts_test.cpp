@@ -4,16 +4,13 @@
 // take the target's place (the target pinned as a mount point), fails and leaves every
 // entry, an old target above all, as it was. A move that succeeds keeps what mv keeps.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <utility>
 
-#include "tests/native_storage/storage_fixture.hpp"
+#include "tests/native_storage/rows_in_child.hpp"
 #include "tests/native_storage/unprivileged_child.hpp"
-#include "tests/support/mount_namespace.hpp"
 
 namespace storage_test {
 
@@ -35,91 +32,6 @@ const move_row refused_moves[] = {
 const tree target_side = {"old=old bytes", "dir/", "dir/f=old f", "mnt/"};
 const tree source_side = {"file=new bytes", "link->file", "tree/", "tree/f=new f"};
 
-// What one row gave, as the child saw it: the result, the whole root, mount included, and
-// what the row compares of a file before and after it.
-struct outcome {
-    bool result = false;
-    tree after;
-    std::string kept_before;
-    std::string kept_after;
-};
-
-using report = std::map<std::string, outcome>;
-
-void write_all(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// A row's lines, as the child writes them: "row <name>", "result <0|1>", then
-// "= <tree line>" for the whole root and "end". extra goes before "end".
-std::string row_text(const char* name, bool result, const sfs::path& root, const std::string& extra = std::string())
-{
-    std::string text = std::string("row ") + name + "\nresult " + (result ? "1" : "0") + "\n";
-    for (const std::string& line : snapshot(root))
-        text += "= " + line + "\n";
-    return text + extra + "end\n";
-}
-
-report parse(const std::string& text, std::string& unavailable)
-{
-    report rows;
-    std::istringstream lines(text);
-    std::string line;
-    outcome* current = nullptr;
-    while (std::getline(lines, line)) {
-        if (line.rfind("unavailable ", 0) == 0)
-            unavailable = line.substr(12);
-        else if (line.rfind("row ", 0) == 0)
-            current = &rows[line.substr(4)];
-        else if (current && line.rfind("result ", 0) == 0)
-            current->result = line == "result 1";
-        else if (current && line.rfind("= ", 0) == 0)
-            current->after.insert(line.substr(2));
-        else if (current && line.rfind("before ", 0) == 0)
-            current->kept_before = line.substr(7);
-        else if (current && line.rfind("after ", 0) == 0)
-            current->kept_after = line.substr(6);
-    }
-    return rows;
-}
-
-// Runs body in a child with a mount table of its own, so that its mounts end with it, and
-// gives its rows; unavailable says why there were none. body answers the rows' lines or
-// "unavailable <why>".
-report rows_of_child(const std::function<std::string()>& body, std::string& unavailable)
-{
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return report();
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_ends[0]);
-        const std::error_code error = test_support::enter_private_mount_namespace();
-        write_all(pipe_ends[1], error ? "unavailable " + error.message() + "\n" : body());
-        ::_exit(0);
-    }
-    ::close(pipe_ends[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; child > 0 && (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "the child ended with " << status;
-        return report();
-    }
-    return parse(text, unavailable);
-}
-
 // The child's side of a table: a file system in memory at source_top, laid out with
 // source_side; prepare makes it ready (a read-only remount, a pinned target) and answers
 // its error. Then each row runs on the manager.
@@ -137,7 +49,7 @@ std::string run_rows(const sfs::path& root, storage::IManager& manager, const st
         return "unavailable the manager does not start\n";
     std::string text;
     for (std::size_t i = 0; i < count; ++i)
-        text += row_text(rows[i].name, rows[i].call(manager), root);
+        text += row_text(rows[i].name, rows[i].call(manager), snapshot(root));
     return text;
 }
 
@@ -149,10 +61,11 @@ void expect_all_refused(const report& rows, const move_row* table, std::size_t c
     for (const std::string& line : source_side)
         before.insert(std::string(top) + "/" + line);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto found = rows.find(table[i].name);
-        ASSERT_NE(rows.end(), found) << table[i].name;
-        EXPECT_FALSE(found->second.result) << table[i].name;
-        EXPECT_EQ(before, found->second.after) << table[i].name;
+        const outcome* found = row_of(rows, table[i].name);
+        if (!found)
+            continue;
+        EXPECT_FALSE(found->result) << table[i].name;
+        EXPECT_EQ(before, found->after) << table[i].name;
     }
 }
 
@@ -245,20 +158,16 @@ TEST_F(MoveAcrossMounts, AMovedFileKeepsItsBitsItsTimesAndItsOwner)
             set_file_times(source, last_access, last_write);
             const std::string before = kept_by_a_move(source);
             const bool result = row.call(manager());
-            text += row_text(row.name, result, root, "before " + before + "\nafter " + kept_by_a_move(at(row.target)) + "\n");
+            text += row_text(row.name, result, snapshot(root),
+                             "wanted " + before + "\nfound " + kept_by_a_move(at(row.target)) + "\n");
         }
         return text;
     }, unavailable);
     if (!unavailable.empty())
         GTEST_SKIP() << "no file system of our own: " << unavailable;
     for (const case_& row : cases) {
-        const auto found = rows.find(row.name);
-        ASSERT_NE(rows.end(), found) << row.name;
-        EXPECT_TRUE(found->second.result) << row.name;
-        EXPECT_EQ(1u, found->second.after.count(std::string(row.target) + "=bytes of " + row.source)) << row.name;
-        EXPECT_EQ(0u, found->second.after.count(std::string("mnt/") + row.source + "=bytes of " + row.source))
-            << row.name;
-        EXPECT_EQ(found->second.kept_before, found->second.kept_after) << row.name;
+        const std::string bytes = std::string("=bytes of ") + row.source;
+        expect_landed(rows, row.name, row.target + bytes, std::string("mnt/") + row.source + bytes, false);
     }
 }
 
@@ -283,16 +192,16 @@ TEST_F(MoveAcrossMounts, AMovedFileWhoseOwnerCannotBeKeptLosesItsSetIdBits)
         if (::chmod(source.c_str(), 06755) != 0 || ::chmod(root.c_str(), 0777) != 0 || ::chmod(at("mnt").c_str(), 0777) != 0)
             return "unavailable no chmod\n";
         const bool moved = in_unprivileged_child([&] { return manager().Move("mnt/s", "s", false); });
-        return row_text("set-ID", moved, root, "after bits " + permissions_of(at("s")) + "\n");
+        return row_text("set-ID", moved, snapshot(root), "found bits " + permissions_of(at("s")) + "\n");
     }, unavailable);
     if (!unavailable.empty())
         GTEST_SKIP() << "no file system of our own, or no other user: " << unavailable;
-    const auto found = rows.find("set-ID");
-    ASSERT_NE(rows.end(), found);
-    EXPECT_TRUE(found->second.result);
-    EXPECT_EQ(1u, found->second.after.count("s=bytes of s"));
-    EXPECT_EQ(0u, found->second.after.count("mnt/s=bytes of s"));
-    EXPECT_EQ("bits 0755", found->second.kept_after);
+    const outcome* found = row_of(rows, "set-ID");
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->result);
+    EXPECT_EQ(1u, found->after.count("s=bytes of s"));
+    EXPECT_EQ(0u, found->after.count("mnt/s=bytes of s"));
+    EXPECT_EQ("bits 0755", found->found);
 }
 
 }  // namespace

@@ -152,7 +152,8 @@ void run(const tree_steps& steps, const std::string& source, const std::string& 
         if (!nested)
             refuse_copy_into_itself(source, target, parent_of(target));
         // Only a directory made here is walked into: one that appeared meanwhile may be
-        // a link's. It takes the source's bits under the umask, as cp -r gives them.
+        // a link's. It takes the source's bits under the umask, as cp -r gives them,
+        // where the file system lets them be set: a refusal does not fail the copy.
         bool created = false;
         check(platform::create_directory_copy(target.c_str(), from.permissions, created), "create_directory", target);
         if (!created)
