@@ -25,14 +25,10 @@ CoreManager<T, M>::~CoreManager()
     // Lowest identifier first: the log manager goes last, after the libraries that log.
     // Each leaves both maps before it is released, so what it asks of this core while it
     // goes finds it gone, and the libraries after it still there.
+    // An identifier held here was found in the table when it was loaded: it raises nothing.
     while (!libraries_by_id.empty()) {
         const auto leaving = libraries_by_id.extract(libraries_by_id.begin());
-        for (auto named = libraries_by_name.begin(); named != libraries_by_name.end(); ++named) {
-            if (named->second.get() == leaving.mapped().get()) {
-                libraries_by_name.erase(named);
-                break;
-            }
-        }
+        libraries_by_name.erase(classid::library_name(leaving.key()));
     }
     libraries_by_name.clear();
 }
@@ -76,10 +72,11 @@ std::int32_t CoreManager<T, M>::GetInterface(std::uint32_t class_id, void** out)
             return 4;
         ILibrary* loaded = library_object(object);
         // Until the maps hold it, the library closes as an exception unwinds: what its code
-        // raises ends first.
-        const std::string& loaded_path = library->Path();
-        dyn::call_into_library(loaded_path, [&] { return loaded->SetCore(this); });  // accepted by a new object
-        *out = dyn::call_into_library(loaded_path, [&] { return loaded->GetInstance(); });
+        // raises ends first. SetCore is always accepted by a new library object.
+        *out = dyn::call_into_library(library->Path(), [&] {
+            loaded->SetCore(this);
+            return loaded->GetInstance();
+        });
         libraries_by_name[file_name] = library;
         libraries_by_id[class_id] = library;
         return 0;

@@ -25,8 +25,10 @@ bool filterw<T, M>::load_module(const char* name)
     auto* object = static_cast<core::ILibrary*>(
         core::open_plugin(this->library, core::path_key::filters_path, name, "Filter", path));
     // Read after get_path: a core client that loaded a core of its own has stored it.
-    if (object && dyn::call_into_library(path, [object] { return object->SetCore(core::module_core); }))
-        this->inner = static_cast<IFilter*>(dyn::call_into_library(path, [object] { return object->GetInstance(); }));
+    if (object)
+        this->inner = static_cast<IFilter*>(dyn::call_into_library(path, [object]() -> core::IInterface* {
+            return object->SetCore(core::module_core) ? object->GetInstance() : nullptr;
+        }));
     return this->inner != nullptr;
 }
 

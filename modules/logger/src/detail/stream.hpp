@@ -127,9 +127,9 @@ private:
     // failed (a missing directory, a full disk) writes nothing more. Once a second one
     // writer looks at the path. A failed file is opened there anew, and the stream moves
     // to it as soon as that open works, with a line that a failed write cut short in that
-    // file ended first; a try that fails changes nothing and reports nothing. A working file that the path no longer names is left for a new file there,
-    // as the daily switch does, even when that one cannot be opened. The rest pay a clock
-    // read.
+    // file ended first; a try that fails changes nothing and reports nothing. A working
+    // file that the path no longer names is left for a new file there, as the daily switch
+    // does, even when that one cannot be opened. The rest pay a clock read.
     void follow_path_when_due() noexcept
     {
         const std::int64_t now = platform::coarse_milliseconds();
